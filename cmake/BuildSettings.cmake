@@ -1,0 +1,57 @@
+# The build settings: the one place the service's hosts and the product's identity are set.
+# C++ reads them from the generated build_settings.h; bridge.js and index.html get the same
+# values substituted at build time.  A test build changes TM_SERVICE_DOMAIN alone, e.g.
+#   cmake -B build-test -DTM_SERVICE_DOMAIN=tallowmere.test
+# and the two app hosts follow it unless they are set too.
+
+set(TM_SERVICE_DOMAIN "tallowmere.com" CACHE STRING "The service's apex domain")
+set(TM_LUMEQ_HOST "" CACHE STRING "Lumeq host (empty: lumeq.<service domain>)")
+set(TM_VORREL_HOST "" CACHE STRING "Vorrel host (empty: vorrel.<service domain>)")
+set(TM_SIGN_IN_HOSTS
+    "accounts.google.com;accounts.youtube.com;login.microsoftonline.com;login.microsoft.com;login.live.com;account.live.com;appleid.apple.com"
+    CACHE STRING "The seven identity-provider hosts whose sign-in pages stay inside the shell")
+set(TM_COPYRIGHT "© 2026 Tallowmere Inc." CACHE STRING "Copyright line")
+
+set(TM_PRODUCT_NAME "Tallowmere")
+set(TM_VERSION "2.0.2")
+set(TM_APP_ID "com.tallowmere.desktop")
+set(TM_PACKAGE_NAME "tallowmere-desktop")
+set(TM_AUTHORS "Tallowmere Inc.")
+set(TM_DESCRIPTION "Tallowmere for macOS and Windows")
+set(TM_DEEP_LINK_SCHEME "tallowmere")
+# Scheme under which the shell serves its own assets (the launch page) to its web views.
+set(TM_ASSET_SCHEME "tallowmere-app")
+
+if(TM_LUMEQ_HOST STREQUAL "")
+    set(TM_LUMEQ_HOST_VALUE "lumeq.${TM_SERVICE_DOMAIN}")
+else()
+    set(TM_LUMEQ_HOST_VALUE "${TM_LUMEQ_HOST}")
+endif()
+if(TM_VORREL_HOST STREQUAL "")
+    set(TM_VORREL_HOST_VALUE "vorrel.${TM_SERVICE_DOMAIN}")
+else()
+    set(TM_VORREL_HOST_VALUE "${TM_VORREL_HOST}")
+endif()
+
+list(LENGTH TM_SIGN_IN_HOSTS _tm_sign_in_count)
+if(NOT _tm_sign_in_count EQUAL 7)
+    message(FATAL_ERROR "TM_SIGN_IN_HOSTS must name exactly seven hosts")
+endif()
+
+# C++ initialiser list and JSON array of the sign-in hosts.
+set(TM_SIGN_IN_HOSTS_CXX "")
+set(TM_SIGN_IN_HOSTS_JSON "")
+foreach(_host IN LISTS TM_SIGN_IN_HOSTS)
+    string(APPEND TM_SIGN_IN_HOSTS_CXX "\"${_host}\", ")
+    if(NOT TM_SIGN_IN_HOSTS_JSON STREQUAL "")
+        string(APPEND TM_SIGN_IN_HOSTS_JSON ",")
+    endif()
+    string(APPEND TM_SIGN_IN_HOSTS_JSON "\"${_host}\"")
+endforeach()
+
+set(TM_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
+configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.h.in"
+               "${TM_GENERATED_DIR}/build_settings.h" @ONLY)
+# The same values for scripts and test tooling that run outside C++.
+configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.json.in"
+               "${TM_GENERATED_DIR}/build_settings.json" @ONLY)

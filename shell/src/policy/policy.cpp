@@ -1,0 +1,124 @@
+#include "policy/policy.h"
+
+#include <algorithm>
+
+#include "build_settings.h"
+
+namespace tallowmere {
+namespace {
+
+// The platform's own schemes (the asset origin, local files, the command channel) and the
+// engine's; pages on them are the shell's, never the web's.
+constexpr std::array<std::string_view, 6> internal_schemes = {
+    settings::asset_scheme, "asset", "ipc", "data", "blob", "about"};
+
+constexpr std::string_view asset_scheme_localhost_suffix = ".localhost";
+
+std::string ascii_lower(std::string_view text) {
+    std::string out(text);
+    for (char& c : out) {
+        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
+    }
+    return out;
+}
+
+std::string_view without_trailing_dots(std::string_view host) {
+    while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+    return host;
+}
+
+bool is_https_with_host(const url::Url& url) {
+    return url.scheme() == "https" && url.host().has_value();
+}
+
+bool is_internal_host(std::string_view host) {
+    if (host == "ipc.localhost" || host == "asset.localhost") return true;
+    return host.size() == settings::asset_scheme.size() + asset_scheme_localhost_suffix.size() &&
+           host.starts_with(settings::asset_scheme) &&
+           host.ends_with(asset_scheme_localhost_suffix);
+}
+
+bool route_matches(std::string_view route, std::string_view path) {
+    if (route.ends_with('/')) return path.starts_with(route);
+    if (!path.starts_with(route)) return false;
+    return path.size() == route.size() || path[route.size()] == '/';
+}
+
+}  // namespace
+
+std::string default_start_url() {
+    return "https://" + std::string(settings::service_domain) + "/login";
+}
+
+bool is_app_host(std::string_view host) {
+    const std::string name = ascii_lower(without_trailing_dots(host));
+    const std::string_view domain = settings::service_domain;
+    if (name == domain) return true;
+    return name.size() > domain.size() + 1 && name.ends_with(domain) &&
+           name[name.size() - domain.size() - 1] == '.';
+}
+
+bool is_app_url(const url::Url& url) {
+    return is_https_with_host(url) && is_app_host(*url.host());
+}
+
+bool is_auth_url(const url::Url& url) {
+    if (!is_https_with_host(url)) return false;
+    const std::string lowered = ascii_lower(*url.host());
+    const std::string_view name = without_trailing_dots(lowered);
+    return std::ranges::find(settings::sign_in_hosts, name) != settings::sign_in_hosts.end();
+}
+
+bool is_internal_url(const url::Url& url) {
+    const std::string& scheme = url.scheme();
+    if (scheme.empty()) return false;
+    if (std::ranges::find(internal_schemes, scheme) != internal_schemes.end()) return true;
+    return (scheme == "http" || scheme == "https") && url.host() && is_internal_host(*url.host());
+}
+
+bool is_system_scheme(std::string_view scheme) {
+    return std::ranges::find(system_schemes, scheme) != system_schemes.end();
+}
+
+bool is_openable_externally(const url::Url& url) {
+    return url.scheme() == "http" || url.scheme() == "https" || is_system_scheme(url.scheme());
+}
+
+std::optional<std::string> rememberable_url(const url::Url& url) {
+    if (!is_app_url(url)) return std::nullopt;
+    const std::string path = url.path();
+    const bool remembered = std::ranges::any_of(
+        remembered_routes, [&](std::string_view route) { return route_matches(route, path); });
+    if (!remembered) return std::nullopt;
+    return "https://" + *url.host() + path;
+}
+
+std::optional<url::Url> deep_link_target(const std::vector<url::Url>& links) {
+    for (const url::Url& link : links) {
+        if (link.scheme() != settings::deep_link_scheme) continue;
+        const std::string host = link.host().value_or("");
+        std::string new_host;
+        std::string new_path;
+        if (host.empty()) {
+            new_host = settings::service_domain;
+            new_path = link.path();
+        } else if (host.find('.') == std::string::npos) {
+            // A dot-less host is the first segment of a path on the service domain.
+            new_host = settings::service_domain;
+            new_path = "/" + host + link.path();
+        } else {
+            if (!is_app_host(host)) continue;
+            new_host = ascii_lower(host);
+            new_path = link.path();
+        }
+        std::optional<url::Url> target = url::parse("https://" + new_host);
+        if (!target) continue;
+        target->set_pathname(new_path.empty() ? "/" : new_path);
+        target->set_query(link.query());
+        target->set_fragment(link.fragment());
+        if (is_app_url(*target)) return target;
+    }
+    return std::nullopt;
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,39 @@
+// The application-wide state record: one per process, owned by the App.
+#pragma once
+
+#include <cstdint>
+#include <filesystem>
+#include <map>
+#include <optional>
+#include <string>
+
+#include "state/persisted.h"
+
+namespace tallowmere {
+
+// One watched navigation of a window (the page-load watchdog).
+struct LoadWatch {
+    std::uint64_t generation = 0;
+    bool started = false;
+};
+
+// Every handler runs on the one main loop, so the fields need no locks: each is read and
+// changed by one handler at a time.
+struct AppState {
+    std::optional<std::filesystem::path> state_path;
+    Persisted persisted;
+    std::map<std::string, std::filesystem::path> download_paths;
+    std::map<std::string, LoadWatch> load_watch;
+    std::optional<std::int64_t> last_badge;
+    std::uint32_t page_counter = 0;
+    bool main_revealed = false;
+    bool main_fullscreen = false;
+};
+
+// The four operations on the persisted record; the setters write the file.
+std::optional<std::string> last_url(const AppState& state);
+void set_last_url(AppState& state, const std::string& url);  // writes only on a change
+double zoom(const AppState& state);                             // stored zoom in [0.5, 2.0], else 1.0
+void set_zoom(AppState& state, double factor);                  // always writes
+
+}  // namespace tallowmere

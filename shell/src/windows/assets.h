@@ -1,0 +1,22 @@
+// The shell's own files, built into the binary: the bridge script and the launch page.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallowmere {
+
+struct Asset {
+    std::string_view content;
+    std::string_view mime_type;
+};
+
+// The bridge source, with its configuration marker still in place.
+std::string_view bridge_source();
+// What the app-asset scheme serves for a path ("/index.html"); nothing for any other path.
+std::optional<Asset> app_asset(std::string_view path);
+// The launch page's address on the app-asset origin.
+std::string launch_page_url();
+
+}  // namespace tallowmere

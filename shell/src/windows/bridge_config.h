@@ -1,0 +1,24 @@
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+namespace tallowmere {
+
+// The window controls' band at the top left of an overlay window, in points at zoom 1.
+inline constexpr double lights_right = 90.0;
+inline constexpr double lights_bottom = 46.0;
+inline constexpr double lights_middle = 26.0;
+
+// The marker in the bridge source that each window replaces with its configuration.
+inline constexpr std::string_view bridge_config_marker = "/*__TM_CONFIG__*/ {}";
+
+// The bridge configuration of one window as compact JSON with its keys in byte order.
+std::string bridge_config_json(std::string_view label, bool overlay,
+                               const std::optional<std::string>& start, double zoom);
+
+// The bridge source with every marker replaced by the configuration.
+std::string bridge_script(std::string_view source, std::string_view config_json);
+
+}  // namespace tallowmere

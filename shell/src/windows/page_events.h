@@ -1,0 +1,19 @@
+// What a window's web view reports: navigations, new-window requests, page loads and titles.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// True when the web view may go to the URL (top frame or sub-frame navigation).
+bool decide_navigation(App& app, std::string_view label, std::string_view url);
+// A page asked for a new window (window.open or a target=_blank link); the engine's request
+// itself is always refused, whatever this does.
+void handle_new_window_request(App& app, std::string_view label, std::string_view url);
+void handle_load_started(App& app, std::string_view label, std::string_view url);
+void handle_load_finished(App& app, std::string_view label, std::string_view url);
+void handle_title_changed(App& app, std::string_view label, std::string_view title);
+
+}  // namespace tallowmere
