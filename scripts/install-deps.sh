@@ -1,0 +1,33 @@
+#!/usr/bin/env bash
+# Installs what building, running and testing the shell need, on Debian 12.  Idempotent and
+# quiet when everything is already there.
+set -euo pipefail
+
+packages=(
+    # build
+    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+    libgtk-4-dev libwebkitgtk-6.0-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+    # the desktop the tests and benchmarks run the shell on
+    xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 x11-utils xdotool wmctrl imagemagick openssl
+    # web tests: the WebKitGTK engine driven through WebDriver
+    webkit2gtk-driver
+)
+
+missing=()
+for package in "${packages[@]}"; do
+    if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
+        missing+=("$package")
+    fi
+done
+if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
+    missing+=(nodejs npm)
+fi
+
+if ((${#missing[@]})); then
+    echo "Installing: ${missing[*]}"
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+    export DEBIAN_FRONTEND=noninteractive
+    $sudo apt-get update -qq
+    $sudo apt-get install -y -qq "${missing[@]}" >/dev/null
+fi

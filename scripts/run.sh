@@ -1,0 +1,15 @@
+#!/usr/bin/env bash
+# Builds the product and starts Tallowmere on this desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+
+scripts/install-deps.sh
+cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTM_BUILD_TESTS=OFF >/dev/null
+cmake --build build/release -j 2
+
+if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
+    echo "Built build/release/shell/src/platform/gtk/tallowmere, but there is no desktop to show it on" >&2
+    echo "(neither DISPLAY nor WAYLAND_DISPLAY is set). Run this from a graphical session." >&2
+    exit 1
+fi
+exec build/release/shell/src/platform/gtk/tallowmere "$@"

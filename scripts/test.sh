@@ -1,0 +1,63 @@
+#!/usr/bin/env bash
+# Builds and runs every test: unit tests (also under ASan + UBSan), the URL conformance runner,
+# the fuzzers for a bounded time, the web tests in the WebKit engine, and the end-to-end suite
+# against the real shell on a virtual desktop.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+root=$PWD
+jobs=2
+fuzz_seconds=${TM_FUZZ_SECONDS:-30}
+
+scripts/install-deps.sh
+
+failures=()
+step() { echo; echo "==== $*"; }
+run() {
+    local name=$1
+    shift
+    if "$@"; then echo "---- $name: ok"; else echo "---- $name: FAILED"; failures+=("$name"); fi
+}
+
+step "Test build (service domain tallowmere.test, with the test seam)"
+cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
+cmake --build build/test -j "$jobs"
+
+step "Unit tests and URL conformance"
+run unit ctest --test-dir build/test --output-on-failure -j "$jobs"
+
+step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
+cmake -S . -B build/asan -G Ninja -DTM_BUILD_SHELL=OFF -DTM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
+cmake --build build/asan -j "$jobs"
+run unit-asan ctest --test-dir build/asan --output-on-failure -j "$jobs"
+
+step "Fuzzers, ${fuzz_seconds} s each"
+CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTM_BUILD_SHELL=OFF -DTM_FUZZ=ON >/dev/null
+cmake --build build/fuzz -j "$jobs"
+for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
+    name=$(basename "$fuzzer")
+    corpus=$(mktemp -d)
+    seeds="tests/fuzz/corpus/${name%_fuzz}"
+    [ -d "$seeds" ] || seeds=""
+    run "$name" "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" $seeds
+    rm -rf "$corpus"
+done
+
+step "Virtual desktop for the web and end-to-end tests"
+# shellcheck source=scripts/desktop-session.sh
+source scripts/desktop-session.sh
+start_desktop_session
+
+step "Web tests (bridge and launch page in the WebKit engine)"
+run web tests/web/run.sh "$root/build/test"
+
+step "End-to-end tests (the real shell)"
+run e2e tests/e2e/run.sh "$root/build/test/shell/src/platform/gtk/tallowmere"
+
+stop_desktop_session
+
+echo
+if ((${#failures[@]})); then
+    echo "FAILED: ${failures[*]}"
+    exit 1
+fi
+echo "All test suites passed."

@@ -1,0 +1,130 @@
+// A Platform that records what the core asks of it and owns a fake clock.
+#pragma once
+
+#include <algorithm>
+#include <chrono>
+#include <filesystem>
+#include <functional>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "app/platform.h"
+
+namespace tallowmere::testing {
+
+struct FakeWindow {
+    WindowSpec spec;
+    bool visible = false;
+    bool minimized = false;
+    bool focused = false;
+    std::optional<bool> fullscreen = false;  // nothing: the query fails
+    std::string title;
+    double zoom = 1.0;
+    std::vector<std::string> scripts;
+    std::vector<std::string> navigations;
+    std::optional<WindowGeometry> geometry;
+};
+
+class FakePlatform : public Platform {
+public:
+    std::map<std::string, FakeWindow, std::less<>> windows;
+    std::vector<std::string> calls;  // "show main", "hide main", ...
+    std::optional<std::filesystem::path> data_directory;
+    std::vector<std::string> launch;
+    std::string engine_agent =
+        "Mozilla/5.0 (X11; Ubuntu; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
+        "Version/18.0 Safari/605.1.15";
+    bool fail_build = false;
+
+    // The fake clock.
+    std::chrono::milliseconds now{0};
+    struct Timer {
+        std::chrono::milliseconds due;
+        std::function<void()> task;
+    };
+    std::vector<Timer> timers;
+
+    void advance(std::chrono::milliseconds by) {
+        const auto until = now + by;
+        for (;;) {
+            auto next = std::min_element(timers.begin(), timers.end(),
+                                         [](const Timer& a, const Timer& b) { return a.due < b.due; });
+            if (next == timers.end() || next->due > until) break;
+            now = next->due;
+            auto task = std::move(next->task);
+            timers.erase(next);
+            task();
+        }
+        now = until;
+    }
+
+    FakeWindow* window(std::string_view label) {
+        auto it = windows.find(label);
+        return it == windows.end() ? nullptr : &it->second;
+    }
+
+    bool build_window(const WindowSpec& spec, std::string& error) override {
+        calls.push_back("build " + spec.label);
+        if (fail_build) {
+            error = "no display";
+            return false;
+        }
+        FakeWindow& w = windows[spec.label];
+        w.spec = spec;
+        w.visible = spec.visible;
+        w.title = spec.title;
+        return true;
+    }
+    bool has_window(std::string_view label) override { return window(label) != nullptr; }
+    void show_window(std::string_view label) override { apply("show", label, [](FakeWindow& w) { w.visible = true; }); }
+    void hide_window(std::string_view label) override {
+        apply("hide", label, [](FakeWindow& w) { w.visible = false; w.focused = false; });
+    }
+    void focus_window(std::string_view label) override { apply("focus", label, [](FakeWindow& w) { w.focused = true; }); }
+    void unminimize_window(std::string_view label) override {
+        apply("unminimize", label, [](FakeWindow& w) { w.minimized = false; });
+    }
+    std::optional<bool> is_fullscreen(std::string_view label) override {
+        auto* w = window(label);
+        return w ? w->fullscreen : std::nullopt;
+    }
+    void set_fullscreen(std::string_view label, bool on) override {
+        apply(on ? "fullscreen" : "unfullscreen", label, [on](FakeWindow& w) { w.fullscreen = on; });
+    }
+    void set_window_title(std::string_view label, std::string_view title) override {
+        apply("title", label, [&](FakeWindow& w) { w.title = title; });
+    }
+    std::optional<WindowGeometry> window_geometry(std::string_view label) override {
+        auto* w = window(label);
+        return w ? w->geometry : std::nullopt;
+    }
+    void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) override {
+        apply("geometry", label, [&](FakeWindow& w) { w.geometry = geometry; });
+    }
+    void navigate(std::string_view label, std::string_view url) override {
+        apply("navigate", label, [&](FakeWindow& w) { w.navigations.emplace_back(url); });
+    }
+    void set_zoom(std::string_view label, double factor) override {
+        apply("zoom", label, [&](FakeWindow& w) { w.zoom = factor; });
+    }
+    void evaluate_script(std::string_view label, std::string_view script) override {
+        apply("script", label, [&](FakeWindow& w) { w.scripts.emplace_back(script); });
+    }
+    void after(std::chrono::milliseconds delay, std::function<void()> task) override {
+        timers.push_back({now + delay, std::move(task)});
+    }
+    std::optional<std::filesystem::path> data_dir() override { return data_directory; }
+    std::vector<std::string> launch_urls() override { return launch; }
+    std::string engine_user_agent() override { return engine_agent; }
+
+private:
+    template <typename F>
+    void apply(const char* what, std::string_view label, F change) {
+        calls.push_back(std::string(what) + " " + std::string(label));
+        if (auto* w = window(label)) change(*w);
+    }
+};
+
+}  // namespace tallowmere::testing

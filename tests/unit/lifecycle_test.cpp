@@ -1,0 +1,269 @@
+#include "app/lifecycle.h"
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+
+#include "build_settings.h"
+#include "fake_platform.h"
+#include "temp_dir.h"
+#include "windows/page_events.h"
+
+namespace tallowmere {
+namespace {
+
+using namespace std::chrono_literals;
+using testing::FakePlatform;
+
+const std::string domain(settings::service_domain);
+
+struct Shell {
+    FakePlatform platform;
+    App app{platform, {}};
+    testing::TempDir dir;
+
+    explicit Shell(std::optional<std::string> state_file = std::nullopt) {
+        platform.data_directory = dir.path();
+        if (state_file) std::ofstream(dir.path() / "desktop-state.json") << *state_file;
+    }
+    void start() {
+        std::string error;
+        ASSERT_TRUE(setup(app, error)) << error;
+    }
+    testing::FakeWindow& main() { return *platform.window("main"); }
+    int count(const std::string& call) {
+        return static_cast<int>(std::count(platform.calls.begin(), platform.calls.end(), call));
+    }
+};
+
+std::string start_in(const std::string& bridge) {
+    const auto at = bridge.find("\"start\":");
+    return at == std::string::npos ? "" : bridge.substr(at, bridge.find(',', at) - at);
+}
+
+TEST(StartUp, ChoosesTheStartUrl) {
+    const std::string base = "https://" + domain;
+    struct Case {
+        std::optional<std::string> state_file;
+        std::vector<std::string> launch;
+        std::string start;
+    } cases[] = {
+        {std::nullopt, {}, base + "/login"},
+        {"", {}, base + "/login"},
+        {"{\"lastUrl\": \"" + base + "/schedules/4\", \"zoom\": null}", {}, base + "/schedules/4"},
+        {"{\"lastUrl\": \"https://evil.com/schedules\"}", {}, base + "/login"},
+        {"{\"lastUrl\": \"http://" + domain + "/schedules\"}", {}, base + "/login"},
+        {"{\"lastUrl\": \"not a url\"}", {}, base + "/login"},
+        {"{\"lastUrl\": \"" + base + "/schedules\"}", {"tallowmere://tasks/9"}, base + "/tasks/9"},
+        {"{\"lastUrl\": \"" + base + "/schedules\"}", {"tallowmere://evil.com/x"}, base + "/schedules"},
+    };
+    for (const auto& c : cases) {
+        Shell shell(c.state_file);
+        shell.platform.launch = c.launch;
+        shell.start();
+        EXPECT_EQ(start_in(shell.main().spec.bridge_script), "\"start\":\"" + c.start + "\"")
+            << c.state_file.value_or("(no file)");
+    }
+}
+
+TEST(StartUp, BuildsTheHiddenMainWindowOnTheLaunchPage) {
+    Shell shell("{\"lastUrl\": null, \"zoom\": 1.25}");
+    shell.start();
+    const WindowSpec& spec = shell.main().spec;
+    EXPECT_EQ(spec.url, std::string(settings::asset_scheme) + "://localhost/index.html");
+    EXPECT_EQ(spec.title, "Tallowmere");
+    EXPECT_EQ(spec.inner_size.width, 1360);
+    EXPECT_EQ(spec.inner_size.height, 880);
+    EXPECT_EQ(spec.min_inner_size.width, 960);
+    EXPECT_EQ(spec.min_inner_size.height, 640);
+    EXPECT_TRUE(spec.centred);
+    EXPECT_TRUE(spec.overlay_title_bar);
+    EXPECT_FALSE(shell.main().visible);
+    EXPECT_EQ(shell.main().zoom, 1.25);
+}
+
+TEST(StartUp, WithoutADataDirectoryStillStarts) {
+    Shell shell;
+    shell.platform.data_directory.reset();
+    shell.start();
+    EXPECT_FALSE(shell.app.state.state_path);
+    EXPECT_NE(start_in(shell.main().spec.bridge_script).find("/login"), std::string::npos);
+}
+
+TEST(StartUp, ReportsAMainWindowThatCannotBeBuilt) {
+    Shell shell;
+    shell.platform.fail_build = true;
+    std::string error;
+    EXPECT_FALSE(setup(shell.app, error));
+    EXPECT_EQ(error, "no display");
+    EXPECT_TRUE(shell.platform.timers.empty());
+}
+
+TEST(Reveal, FirstFinishedLoadShowsTheWindowOnceAndTheTimerDoesNothingAfter) {
+    Shell shell;
+    shell.start();
+    handle_load_finished(shell.app, "main", "tallowmere-app://localhost/index.html");
+    EXPECT_TRUE(shell.main().visible);
+    EXPECT_TRUE(shell.main().focused);
+    handle_load_finished(shell.app, "main", "https://" + domain + "/login");
+    shell.platform.advance(2s);
+    EXPECT_EQ(shell.count("show main"), 1);
+}
+
+TEST(Reveal, TimerShowsTheWindowAfterOnePointFiveSeconds) {
+    Shell shell;
+    shell.start();
+    shell.platform.advance(1499ms);
+    EXPECT_FALSE(shell.main().visible);
+    shell.platform.advance(1ms);
+    EXPECT_TRUE(shell.main().visible);
+}
+
+TEST(Reveal, RevealMainBeforeTheFirstLoadWins) {
+    Shell shell;
+    shell.start();
+    handle_reopen(shell.app);
+    EXPECT_TRUE(shell.main().visible);
+    // The user hides it again; neither the first load nor the timer may bring it back.
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
+    handle_load_finished(shell.app, "main", "https://" + domain + "/login");
+    shell.platform.advance(2s);
+    EXPECT_FALSE(shell.main().visible);
+    EXPECT_EQ(shell.count("show main"), 1);
+}
+
+TEST(Reveal, ReopenUnminimizesShowsAndFocusesEvenWhenVisible) {
+    Shell shell;
+    shell.start();
+    shell.platform.advance(2s);
+    shell.main().minimized = true;
+    shell.platform.calls.clear();
+    handle_reopen(shell.app);
+    EXPECT_EQ(shell.platform.calls,
+              (std::vector<std::string>{"unminimize main", "show main", "focus main"}));
+    EXPECT_FALSE(shell.main().minimized);
+}
+
+TEST(Reveal, OpenInMainNavigatesThenReveals) {
+    Shell shell;
+    shell.start();
+    shell.platform.calls.clear();
+    open_in_main(shell.app, "https://" + domain + "/tasks");
+    EXPECT_EQ(shell.platform.calls.front(), "navigate main");
+    EXPECT_EQ(shell.main().navigations.back(), "https://" + domain + "/tasks");
+    EXPECT_TRUE(shell.main().visible);
+    EXPECT_TRUE(shell.app.state.main_revealed);
+}
+
+TEST(Reveal, NothingHappensWithoutAMainWindow) {
+    FakePlatform platform;
+    App app{platform, {}};
+    reveal_main(app);
+    open_in_main(app, "https://" + domain + "/x");
+    EXPECT_TRUE(platform.calls.empty());
+    EXPECT_FALSE(app.state.main_revealed);
+}
+
+TEST(Close, HidesTheMainWindowAndLetsOthersClose) {
+    Shell shell;
+    shell.start();
+    shell.platform.advance(2s);
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
+    EXPECT_FALSE(shell.main().visible);
+    EXPECT_FALSE(handle_close_requested(shell.app, "page-1"));
+    EXPECT_FALSE(handle_close_requested(shell.app, "help"));
+    EXPECT_FALSE(handle_close_requested(shell.app, "Main"));
+}
+
+TEST(Close, InFullScreenLeavesFullScreenThenHidesAfterEightHundredMilliseconds) {
+    Shell shell;
+    shell.start();
+    shell.platform.advance(2s);
+    shell.main().fullscreen = true;
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
+    EXPECT_EQ(shell.main().fullscreen, false);
+    EXPECT_TRUE(shell.main().visible);
+    shell.platform.advance(799ms);
+    EXPECT_TRUE(shell.main().visible);
+    shell.platform.advance(1ms);
+    EXPECT_FALSE(shell.main().visible);
+}
+
+TEST(Close, AFailedFullScreenQueryHidesAtOnce) {
+    Shell shell;
+    shell.start();
+    shell.platform.advance(2s);
+    shell.main().fullscreen = std::nullopt;
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
+    EXPECT_FALSE(shell.main().visible);
+}
+
+TEST(FullScreen, EachChangeSendsOneSync) {
+    Shell shell("{\"zoom\": 1.25}");
+    shell.start();
+    auto& scripts = shell.main().scripts;
+    handle_window_resized(shell.app, "main");
+    EXPECT_TRUE(scripts.empty());
+    shell.main().fullscreen = true;
+    handle_window_resized(shell.app, "main");
+    handle_window_resized(shell.app, "main");
+    ASSERT_EQ(scripts.size(), 1u);
+    EXPECT_EQ(scripts[0],
+              "window.__tmDesktop && window.__tmDesktop.sync({\"fullscreen\":true,\"zoom\":1.25})");
+    shell.main().fullscreen = false;
+    handle_window_resized(shell.app, "main");
+    ASSERT_EQ(scripts.size(), 2u);
+    EXPECT_NE(scripts[1].find("{\"fullscreen\":false,\"zoom\":1.25}"), std::string::npos);
+}
+
+TEST(FullScreen, OtherWindowsAreNotTracked) {
+    Shell shell;
+    shell.start();
+    std::string error;
+    shell.platform.build_window({.label = "page-1"}, error);
+    shell.platform.window("page-1")->fullscreen = true;
+    handle_window_resized(shell.app, "page-1");
+    EXPECT_FALSE(shell.app.state.main_fullscreen);
+    EXPECT_TRUE(shell.platform.window("page-1")->scripts.empty());
+}
+
+TEST(PageEvents, FinishedLoadSyncsFirstAndRemembersOnlyTheMainWindowsRoutes) {
+    Shell shell;
+    shell.start();
+    const std::string schedules = "https://" + domain + "/schedules/7?x=1";
+    handle_load_finished(shell.app, "main", schedules);
+    EXPECT_EQ(shell.platform.calls[shell.platform.calls.size() - 3], "script main");
+    EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
+
+    std::string error;
+    shell.platform.build_window({.label = "page-1"}, error);
+    handle_load_finished(shell.app, "page-1", "https://" + domain + "/tasks");
+    EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
+    EXPECT_EQ(shell.platform.window("page-1")->scripts.size(), 1u);
+
+    handle_load_finished(shell.app, "main", "https://" + domain + "/login");
+    EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
+}
+
+TEST(PageEvents, WindowTitleFollowsThePageTitle) {
+    Shell shell;
+    shell.start();
+    struct Case {
+        std::string page, window;
+    } cases[] = {
+        {"Schedules", "Schedules"},
+        {"  Week 3 \t\n", "Week 3"},
+        {"   ", "Tallowmere"},
+        {"", "Tallowmere"},
+        {"\u00a0\u2003Team\u3000", "Team"},
+        {"\u2003\u00a0", "Tallowmere"},
+        {"Caf\u00e9 \u2014 plan", "Caf\u00e9 \u2014 plan"},
+    };
+    for (const auto& c : cases) {
+        handle_title_changed(shell.app, "main", c.page);
+        EXPECT_EQ(shell.main().title, c.window) << c.page;
+    }
+}
+
+}  // namespace
+}  // namespace tallowmere

@@ -1,0 +1,149 @@
+#include "policy/policy.h"
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+
+namespace tallowmere {
+namespace {
+
+const std::string domain(settings::service_domain);
+
+url::Url parsed(const std::string& text) {
+    auto url = url::parse(text);
+    EXPECT_TRUE(url) << text;
+    return url ? *url : url::Url{};
+}
+
+TEST(Policy, AppHosts) {
+    struct Case {
+        std::string host;
+        bool app;
+    } cases[] = {
+        {domain, true},
+        {"lumeq." + domain, true},
+        {"a.b." + domain, true},
+        {"LUMEQ." + domain + "..", true},
+        {domain + ".", true},
+        {"evil" + domain, false},  // ends in the domain's letters without a dot
+        {"x-" + domain, false},
+        {"." + domain.substr(1), false},
+        {domain + ".evil.com", false},
+        {"", false},
+        {".", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_app_host(c.host), c.app) << c.host;
+}
+
+TEST(Policy, UrlClasses) {
+    const std::string signin(settings::sign_in_hosts[0]);
+    struct Case {
+        std::string url;
+        bool app, auth, internal, openable;
+    } cases[] = {
+        {"https://" + domain + "/login", true, false, false, true},
+        {"https://Lumeq." + domain + "./schedules", true, false, false, true},
+        {"http://lumeq." + domain + "/", false, false, false, true},
+        {"https://user:pw@" + domain + ":8443/x?q#f", true, false, false, true},
+        {"https://evil" + domain + "/", false, false, false, true},
+        {"https://" + domain + ".evil.com/", false, false, false, true},
+        // An IDN host that only looks like the service domain.
+        {"https://xn--tllowmere-6za." + domain.substr(domain.find('.') + 1) + "/", false, false, false, true},
+        {"https://" + signin + "/o/oauth2", false, true, false, true},
+        {"https://" + [&] { std::string s = signin; for (auto& c : s) c = static_cast<char>(std::toupper(c)); return s; }() + "./", false, true, false, true},
+        {"http://" + signin + "/", false, false, false, true},
+        {"https://x." + signin + "/", false, false, false, true},
+        {"https://appleid.apple.com.evil.com/", false, false, false, true},
+        {"about:blank", false, false, true, false},
+        {"data:text/html,hi", false, false, true, false},
+        {"blob:https://" + domain + "/1234", false, false, true, false},
+        {std::string(settings::asset_scheme) + "://localhost/index.html", false, false, true, false},
+        {"http://ipc.localhost/cmd", false, false, true, true},
+        {"https://" + std::string(settings::asset_scheme) + ".localhost/", false, false, true, true},
+        {"http://other.localhost/", false, false, false, true},
+        {"mailto:a@b.c", false, false, false, true},
+        {"facetime-audio:123", false, false, false, true},
+        {"javascript:alert(1)", false, false, false, false},
+        {"file:///etc/passwd", false, false, false, false},
+        {"ftp://" + domain + "/", false, false, false, false},
+    };
+    for (const auto& c : cases) {
+        const url::Url u = parsed(c.url);
+        EXPECT_EQ(is_app_url(u), c.app) << c.url;
+        EXPECT_EQ(is_auth_url(u), c.auth) << c.url;
+        EXPECT_EQ(is_internal_url(u), c.internal) << c.url;
+        EXPECT_EQ(is_openable_externally(u), c.openable) << c.url;
+    }
+}
+
+TEST(Policy, SystemSchemesAreExact) {
+    for (auto scheme : system_schemes) EXPECT_TRUE(is_system_scheme(scheme)) << scheme;
+    for (auto scheme : {"MAILTO", "http", "https", "file", "javascript", "", "mailto:"}) {
+        EXPECT_FALSE(is_system_scheme(scheme)) << scheme;
+    }
+}
+
+TEST(Policy, RememberableUrls) {
+    const std::string base = "https://" + domain;
+    struct Case {
+        std::string url;
+        std::optional<std::string> remembered;
+    } cases[] = {
+        {base + ":8443/schedules/42?week=3#today", base + "/schedules/42"},
+        {base + "/schedules", base + "/schedules"},
+        {base + "/schedulesX", std::nullopt},
+        {base + "/Schedules", std::nullopt},
+        {base + "/schedule-generator/run", base + "/schedule-generator/run"},
+        {base + "/g/acme", base + "/g/acme"},
+        {base + "/g/", base + "/g/"},
+        {base + "/g", std::nullopt},
+        {base + "/login", std::nullopt},
+        {base + "/post-login", std::nullopt},
+        {base + "/", std::nullopt},
+        {base + "/admin/%C3%A9", base + "/admin/%C3%A9"},
+        {"https://user:pw@vorrel." + domain + "./g/team", "https://vorrel." + domain + "./g/team"},
+        {"http://" + domain + "/schedules", std::nullopt},
+        {"https://evil.com/schedules", std::nullopt},
+    };
+    for (const auto& c : cases) EXPECT_EQ(rememberable_url(parsed(c.url)), c.remembered) << c.url;
+}
+
+TEST(Policy, EveryRouteIsRemembered) {
+    for (auto route : remembered_routes) {
+        const std::string path = std::string(route) + (route.ends_with('/') ? "x" : "");
+        EXPECT_TRUE(rememberable_url(parsed("https://" + domain + path))) << route;
+    }
+}
+
+TEST(Policy, DeepLinkTargets) {
+    const std::string scheme(settings::deep_link_scheme);
+    const std::string base = "https://" + domain;
+    struct Case {
+        std::vector<std::string> links;
+        std::optional<std::string> target;
+    } cases[] = {
+        {{scheme + ":/home"}, base + "/home"},
+        {{scheme + "://home"}, base + "/home"},
+        {{scheme + "://schedules/42?week=3#d"}, base + "/schedules/42?week=3#d"},
+        {{scheme + "://"}, base + "/"},
+        {{scheme + ":"}, base + "/"},
+        {{scheme + "://Lumeq." + domain + "/g/acme"}, "https://lumeq." + domain + "/g/acme"},
+        {{scheme + "://user:pw@" + domain + ":99/x"}, base + "/x"},
+        {{scheme + "://evil.com/home"}, std::nullopt},
+        {{scheme + "://evil.com/home", scheme + "://tasks"}, base + "/tasks"},
+        {{"https://" + domain + "/home", scheme + "://home"}, base + "/home"},
+        {{"https://" + domain + "/home"}, std::nullopt},
+        {{scheme + "://a%2f." + domain + "/"}, std::nullopt},
+        {{}, std::nullopt},
+    };
+    for (const auto& c : cases) {
+        std::vector<url::Url> links;
+        for (const auto& text : c.links) links.push_back(parsed(text));
+        const auto target = deep_link_target(links);
+        ASSERT_EQ(target.has_value(), c.target.has_value()) << (c.links.empty() ? "" : c.links[0]);
+        if (target) EXPECT_EQ(target->href(), *c.target);
+    }
+}
+
+}  // namespace
+}  // namespace tallowmere
