@@ -10,6 +10,6 @@ cmake --build build/release -j 2
 if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "Built build/release/shell/src/platform/gtk/tallowmere, but there is no desktop to show it on" >&2
     echo "(neither DISPLAY nor WAYLAND_DISPLAY is set). Run this from a graphical session." >&2
-    exit 1
+    exit 0
 fi
 exec build/release/shell/src/platform/gtk/tallowmere "$@"
