@@ -1,0 +1,255 @@
+// One test's world: a fresh HOME and XDG directories, its own session bus, its own stand-in
+// service, and the shell processes it launched. Everything is stopped and removed when the
+// test ends, pass or fail; logs and screenshots stay in the test-output folder.
+
+import { spawn } from 'node:child_process';
+import { mkdtemp, mkdir, rm, writeFile, readFile, appendFile } from 'node:fs/promises';
+import { createWriteStream, existsSync, readFileSync } from 'node:fs';
+import { tmpdir } from 'node:os';
+import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { startStandIn, DEFAULT_SETTINGS } from './standin.mjs';
+import { X11 } from './x11.mjs';
+import { waitFor, sleep } from './wait.mjs';
+
+export const APP_ID = 'com.tallowmere.desktop';
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+
+export function binaryPath() {
+  const binary = process.env.TM_E2E_BINARY;
+  if (!binary) throw new Error('TM_E2E_BINARY is not set (run the suite through tests/e2e/run.sh <binary>)');
+  if (!existsSync(binary)) throw new Error(`no shell binary at ${binary}`);
+  return binary;
+}
+
+export function outputRoot() {
+  return process.env.TM_E2E_OUTPUT || path.join(REPO, 'test-output', 'e2e');
+}
+
+// The build writes its service hosts to generated/build_settings.json; look for it above the
+// binary so the stand-in answers for the same names the binary was built with.
+export function buildSettings(binary) {
+  let dir = path.dirname(path.resolve(binary));
+  for (let i = 0; i < 8; i++) {
+    const file = path.join(dir, 'generated', 'build_settings.json');
+    if (existsSync(file)) {
+      const s = JSON.parse(readFileSync(file, 'utf8'));
+      return { serviceDomain: s.serviceDomain, lumeqHost: s.lumeqHost, vorrelHost: s.vorrelHost, version: s.version };
+    }
+    const parent = path.dirname(dir);
+    if (parent === dir) break;
+    dir = parent;
+  }
+  return { ...DEFAULT_SETTINGS, version: '2.0.2' };
+}
+
+// Processes are started in their own process group and recorded in the suite's pid file, so
+// the suite can stop whatever a crashed test left behind.
+function track(child) {
+  const file = process.env.TM_E2E_PIDFILE;
+  if (file) appendFile(file, `${child.pid}\n`).catch(() => {});
+}
+
+async function stopGroup(child, grace = 3000) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const timer = sleep(grace).then(() => 'timeout');
+  if ((await Promise.race([exited, timer])) === 'timeout') {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {}
+    await exited;
+  }
+}
+
+function slug(text) {
+  return text.replace(/[^A-Za-z0-9._-]+/g, '-').replace(/^-+|-+$/g, '').slice(0, 80) || 'test';
+}
+
+export class Shell {
+  constructor(child, logFile) {
+    this.child = child;
+    this.pid = child.pid;
+    this.logFile = logFile;
+    this.exit = new Promise((resolve) =>
+      child.once('exit', (code, signal) => resolve({ code, signal, time: Date.now() }))
+    );
+    this.startedAt = Date.now();
+  }
+
+  get running() {
+    return this.child.exitCode === null && this.child.signalCode === null;
+  }
+}
+
+export class TestWorld {
+  static async create(t, { standIn = true } = {}) {
+    const world = new TestWorld(t);
+    t.after(() => world.dispose());
+    await world.init(standIn);
+    return world;
+  }
+
+  constructor(t) {
+    this.t = t;
+    this.binary = binaryPath();
+    this.settings = buildSettings(this.binary);
+    this.display = process.env.DISPLAY;
+    if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
+    this.x = new X11(this.display);
+    this.shells = [];
+    this.launchCount = 0;
+  }
+
+  async init(withStandIn) {
+    this.root = await mkdtemp(path.join(tmpdir(), 'tm-e2e-'));
+    const dir = (name) => path.join(this.root, name);
+    this.dirs = {
+      home: dir('home'),
+      data: dir('data'),
+      config: dir('config'),
+      cache: dir('cache'),
+      state: dir('state'),
+      runtime: dir('runtime')
+    };
+    for (const d of Object.values(this.dirs)) await mkdir(d, { recursive: true, mode: 0o700 });
+    this.stateDir = path.join(this.dirs.data, APP_ID);
+    this.output = path.join(outputRoot(), slug(this.t.fullName || this.t.name));
+    await mkdir(this.output, { recursive: true });
+    this.baseEnv = {
+      PATH: process.env.PATH,
+      LANG: 'C.UTF-8',
+      HOME: this.dirs.home,
+      XDG_DATA_HOME: this.dirs.data,
+      XDG_CONFIG_HOME: this.dirs.config,
+      XDG_CACHE_HOME: this.dirs.cache,
+      XDG_STATE_HOME: this.dirs.state,
+      XDG_RUNTIME_DIR: this.dirs.runtime,
+      DISPLAY: this.display,
+      GSK_RENDERER: 'cairo',
+      GTK_A11Y: 'none',
+      NO_AT_BRIDGE: '1'
+    };
+    await this.startBus();
+    if (withStandIn) {
+      this.standIn = await startStandIn(this.settings);
+      this.baseEnv.TALLOWMERE_TEST_PROXY = this.standIn.proxyUrl;
+      this.baseEnv.TALLOWMERE_TEST_CERT = this.standIn.certPath;
+    }
+  }
+
+  // A session bus of this test's own, so that the single-instance name is never held by a
+  // shell from another test.
+  async startBus() {
+    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+      env: this.baseEnv,
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true
+    });
+    track(bus);
+    this.bus = bus;
+    const busLog = createWriteStream(path.join(this.output, 'dbus.log'));
+    bus.stderr.pipe(busLog);
+    const address = await new Promise((resolve, reject) => {
+      let text = '';
+      const timer = setTimeout(() => reject(new Error('dbus-daemon printed no address')), 10000);
+      bus.stdout.on('data', (d) => {
+        text += d;
+        const line = text.split('\n')[0];
+        if (text.includes('\n') && line) {
+          clearTimeout(timer);
+          resolve(line.trim());
+        }
+      });
+      bus.once('exit', (code) => {
+        clearTimeout(timer);
+        reject(new Error(`dbus-daemon exited with ${code}`));
+      });
+    });
+    this.baseEnv.DBUS_SESSION_BUS_ADDRESS = address;
+  }
+
+  statePath() {
+    return path.join(this.stateDir, 'desktop-state.json');
+  }
+
+  windowStatePath() {
+    return path.join(this.stateDir, '.window-state.json');
+  }
+
+  // Written the way the shell writes it: two-space indent, keys in this order.
+  async writeState(record) {
+    await mkdir(this.stateDir, { recursive: true });
+    await writeFile(this.statePath(), JSON.stringify(record, null, 2));
+  }
+
+  async readState() {
+    try {
+      return JSON.parse(await readFile(this.statePath(), 'utf8'));
+    } catch {
+      return null;
+    }
+  }
+
+  launch(args = [], extraEnv = {}) {
+    const n = ++this.launchCount;
+    const logFile = path.join(this.output, `shell-${n}.log`);
+    const log = createWriteStream(logFile);
+    const child = spawn(this.binary, args, {
+      env: { ...this.baseEnv, ...extraEnv },
+      stdio: ['ignore', 'pipe', 'pipe'],
+      detached: true
+    });
+    track(child);
+    child.stdout.pipe(log);
+    child.stderr.pipe(log);
+    const shell = new Shell(child, logFile);
+    this.shells.push(shell);
+    return shell;
+  }
+
+  // The shell's main window, once it exists and satisfies `accept` (e.g. is mapped).
+  async mainWindow(shell, { timeout = 15000, accept = (w) => w.viewable, what = 'the main window to show' } = {}) {
+    return waitFor(
+      async () => {
+        if (!shell.running) throw new Error(`the shell exited (${JSON.stringify(await shell.exit)}); log: ${shell.logFile}`);
+        const w = await this.x.appWindow(shell.pid);
+        return w && accept(w) ? w : null;
+      },
+      { timeout, what, last: async () => (await this.x.appWindow(shell.pid).catch((e) => e.message)) ?? 'no window' }
+    );
+  }
+
+  async waitForTitle(windowId, expected, { timeout = 20000 } = {}) {
+    return waitFor(async () => ((await this.x.title(windowId)) === expected ? expected : null), {
+      timeout,
+      what: `the window title "${expected}"`,
+      last: () => this.x.title(windowId)
+    });
+  }
+
+  async screenshot(windowId, name) {
+    const file = path.join(this.output, `${slug(name)}.png`);
+    await this.x.screenshot(windowId, file);
+    return file;
+  }
+
+  async dispose() {
+    for (const shell of this.shells) await stopGroup(shell.child);
+    if (this.bus) await stopGroup(this.bus);
+    if (this.standIn) {
+      await writeFile(
+        path.join(this.output, 'standin.json'),
+        JSON.stringify({ requests: this.standIn.requests, reports: this.standIn.reports, tunnels: this.standIn.tunnels }, null, 2)
+      ).catch(() => {});
+      await this.standIn.close();
+      await rm(this.standIn.dir, { recursive: true, force: true });
+    }
+    if (this.root) await rm(this.root, { recursive: true, force: true });
+  }
+}

@@ -1,0 +1,80 @@
+// The main window's life: closing hides it, a second launch brings it back, Ctrl+Q quits,
+// and the window's size, position and maximized state survive a restart.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { existsSync } from 'node:fs';
+import { TestWorld } from './lib/session.mjs';
+import { TITLES } from './lib/pages.mjs';
+import { waitFor, sleep } from './lib/wait.mjs';
+
+async function startOnSignIn(world) {
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
+  await world.waitForTitle(win.id, TITLES.login);
+  return { shell, win };
+}
+
+async function quitWithKeys(world, shell, win) {
+  await world.x.key(win.id, 'ctrl+q');
+  const exit = await Promise.race([shell.exit, sleep(10000).then(() => null)]);
+  assert.ok(exit, 'Ctrl+Q ends the process');
+  assert.equal(exit.code, 0, `Ctrl+Q ends the process cleanly (got ${JSON.stringify(exit)})`);
+}
+
+test('closing the main window hides it; a second launch reveals it', { timeout: 60000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const { shell, win } = await startOnSignIn(world);
+
+  await world.x.close(win.id);
+  await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the window to be unmapped after close' });
+  await sleep(1000);
+  assert.ok(shell.running, 'the process keeps running with its window hidden');
+
+  const second = world.launch();
+  const result = await Promise.race([second.exit, sleep(10000).then(() => null)]);
+  assert.ok(result, 'the second launch exits by itself');
+  assert.equal(result.code, 0, 'the second launch exits with 0');
+  const shown = await world.mainWindow(shell, { what: 'the first instance to show its window again' });
+  assert.equal(shown.id, win.id, 'the same window comes back, not a new one');
+  assert.equal(await world.x.title(win.id), TITLES.login, 'the page is still the one the user left');
+  const loads = world.standIn.reportsWhere((u, r) => u.pathname === '/login' && r.kind === 'load');
+  assert.equal(loads.length, 1, 'revealing does not reload the page');
+  assert.equal(world.shells.filter((s) => s.running).length, 1, 'only the first instance runs');
+});
+
+test('size, position and maximized state come back after a restart', { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t);
+
+  let { shell, win } = await startOnSignIn(world);
+  await world.x.resize(win.id, 1100, 760);
+  await world.x.exec('xdotool', ['windowmove', String(win.id), '150', '90']);
+  const placed = await waitFor(
+    async () => {
+      const i = await world.x.info(win.id);
+      return i.width === 1100 && i.height === 760 && i.x === 150 && i.y === 90 ? i : null;
+    },
+    { what: 'the window at 150,90 sized 1100x760', last: () => world.x.info(win.id) }
+  );
+  await quitWithKeys(world, shell, win);
+  assert.ok(existsSync(world.windowStatePath()), '.window-state.json is written beside the state file');
+
+  ({ shell, win } = await startOnSignIn(world));
+  const restored = await world.x.info(win.id);
+  assert.deepEqual([restored.width, restored.height], [placed.width, placed.height], 'size restored');
+  assert.deepEqual([restored.x, restored.y], [placed.x, placed.y], 'position restored (X11)');
+
+  await world.x.maximize(win.id);
+  const maximized = ['_NET_WM_STATE_MAXIMIZED_VERT', '_NET_WM_STATE_MAXIMIZED_HORZ'];
+  const isMaximized = async (id) => {
+    const state = await world.x.wmState(id);
+    return maximized.every((s) => state.includes(s));
+  };
+  await waitFor(() => isMaximized(win.id), { what: 'the window to be maximized', last: () => world.x.wmState(win.id) });
+  await quitWithKeys(world, shell, win);
+
+  ({ shell, win } = await startOnSignIn(world));
+  await waitFor(() => isMaximized(win.id), { timeout: 5000, what: 'the window to come back maximized', last: () => world.x.wmState(win.id) });
+  await world.screenshot(win.id, 'restored-maximized');
+});

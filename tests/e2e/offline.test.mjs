@@ -1,0 +1,38 @@
+// The service is unreachable when the shell starts: the launch page shows its offline panel
+// and keeps trying; once the service comes up it moves on by itself.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { TestWorld } from './lib/session.mjs';
+import { TITLES } from './lib/pages.mjs';
+import { sleep } from './lib/wait.mjs';
+
+const OFFLINE_TITLE = 'Tallowmere \u2014 Offline';
+
+test('service down at start: offline panel, then reconnects when it comes up', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const { serviceDomain } = world.settings;
+  world.standIn.setUp(false);
+  const shell = world.launch();
+
+  const win = await world.mainWindow(shell);
+  const [first] = await world.standIn.waitForProbes(1);
+  assert.equal(first.up, false);
+  // The panel's title reaches the window title; that is what the user sees of it in the
+  // window list, and the screenshot keeps the panel itself.
+  await world.waitForTitle(win.id, OFFLINE_TITLE);
+  await sleep(400); // let the panel's first frame paint
+  await world.screenshot(win.id, 'offline-panel');
+  assert.equal(world.standIn.reports.length, 0, 'no service page loaded while down');
+
+  world.standIn.setUp(true);
+  const [, second] = await world.standIn.waitForProbes(2, { timeout: 20000 });
+  const gap = second.time - first.time;
+  assert.ok(gap >= 4000, `the first retry waits its pause (about 5 s), came after ${gap} ms`);
+  assert.equal(second.up, true);
+
+  const login = await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page after reconnecting' });
+  assert.equal(login.href, `https://${serviceDomain}/login`);
+  await world.waitForTitle(win.id, TITLES.login);
+  assert.equal(world.standIn.probes.length, 2, 'one probe per attempt');
+});

@@ -1,0 +1,16 @@
+#!/bin/sh
+# End-to-end tests of the shell binary on a virtual desktop.
+#
+#   tests/e2e/run.sh <path-to-tallowmere> [test files...]
+#
+# The binary must be a test build (-DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON).
+# The suite always starts its own Xvfb and openbox, whatever DISPLAY says, and every test its
+# own session bus, so a caller's desktop, bus or running shell never takes part. Screenshots
+# and logs go to test-output/e2e/ (or $TM_E2E_OUTPUT).
+set -eu
+here=$(cd "$(dirname "$0")" && pwd)
+if [ $# -lt 1 ]; then
+    echo "usage: $0 <path-to-tallowmere> [test files...]" >&2
+    exit 2
+fi
+exec node "$here/suite.mjs" "$@"
