@@ -1,0 +1,382 @@
+// The strict reader of the state file.
+//
+// A reader of its own rather than a general JSON library, because the record's rules are stricter
+// and looser than a general parser in exactly the places that matter here: a known key given twice
+// must be an error (general parsers keep the last one silently), a byte order mark is not
+// whitespace, and a number too large for a double is still a number (general parsers reject it,
+// which would reject the whole file even when the number sits under a key we skip).
+#include <charconv>
+#include <cstddef>
+#include <cstdint>
+#include <limits>
+#include <string>
+#include <string_view>
+#include <system_error>
+#include <vector>
+
+#include "state/persisted.h"
+
+namespace tallowmere {
+namespace {
+
+constexpr std::string_view last_url_key = "lastUrl";
+constexpr std::string_view zoom_key = "zoom";
+
+struct Cursor {
+    std::string_view text;
+    std::size_t pos = 0;
+
+    bool at_end() const { return pos >= text.size(); }
+    unsigned char peek() const { return at_end() ? 0 : static_cast<unsigned char>(text[pos]); }
+};
+
+bool is_digit(unsigned char c) {
+    return c >= '0' && c <= '9';
+}
+
+void skip_whitespace(Cursor& in) {
+    while (!in.at_end()) {
+        const unsigned char c = in.peek();
+        if (c != ' ' && c != '\t' && c != '\n' && c != '\r') return;
+        ++in.pos;
+    }
+}
+
+bool consume(Cursor& in, char expected) {
+    if (in.at_end() || in.text[in.pos] != expected) return false;
+    ++in.pos;
+    return true;
+}
+
+bool consume_literal(Cursor& in, std::string_view literal) {
+    if (in.text.substr(in.pos, literal.size()) != literal) return false;
+    in.pos += literal.size();
+    return true;
+}
+
+int hex_value(unsigned char c) {
+    if (c >= '0' && c <= '9') return c - '0';
+    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+    return -1;
+}
+
+bool read_hex4(Cursor& in, std::uint32_t& unit) {
+    if (in.text.size() - in.pos < 4) return false;
+    unit = 0;
+    for (int i = 0; i < 4; ++i) {
+        const int digit = hex_value(in.peek());
+        if (digit < 0) return false;
+        unit = unit * 16 + static_cast<std::uint32_t>(digit);
+        ++in.pos;
+    }
+    return true;
+}
+
+void append_utf8(std::string& out, std::uint32_t cp) {
+    if (cp < 0x80) {
+        out += static_cast<char>(cp);
+    } else if (cp < 0x800) {
+        out += static_cast<char>(0xC0 | (cp >> 6));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else if (cp < 0x10000) {
+        out += static_cast<char>(0xE0 | (cp >> 12));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    } else {
+        out += static_cast<char>(0xF0 | (cp >> 18));
+        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
+        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
+        out += static_cast<char>(0x80 | (cp & 0x3F));
+    }
+}
+
+// The escape after a backslash; a \u escape of a surrogate must be a complete pair.
+bool read_escape(Cursor& in, std::string& out) {
+    if (in.at_end()) return false;
+    const unsigned char c = in.peek();
+    ++in.pos;
+    if (c != 'u') {
+        constexpr std::string_view letters = "\"\\/bfnrt";
+        constexpr std::string_view meanings = "\"\\/\b\f\n\r\t";
+        const auto at = letters.find(static_cast<char>(c));
+        if (at == std::string_view::npos) return false;
+        out += meanings[at];
+        return true;
+    }
+    std::uint32_t unit = 0;
+    if (!read_hex4(in, unit)) return false;
+    if (unit >= 0xDC00 && unit <= 0xDFFF) return false;
+    if (unit >= 0xD800 && unit <= 0xDBFF) {
+        std::uint32_t low = 0;
+        if (!consume(in, '\\') || !consume(in, 'u') || !read_hex4(in, low)) return false;
+        if (low < 0xDC00 || low > 0xDFFF) return false;
+        unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
+    }
+    append_utf8(out, unit);
+    return true;
+}
+
+// One well-formed UTF-8 sequence starting with a byte of 0x80 or more, copied to out.  Overlong
+// forms, encoded surrogates and code points past U+10FFFF are rejected.
+bool read_utf8_sequence(Cursor& in, std::string& out) {
+    const unsigned char lead = in.peek();
+    int trailing = 0;
+    unsigned char second_min = 0x80;
+    unsigned char second_max = 0xBF;
+    if (lead >= 0xC2 && lead <= 0xDF) {
+        trailing = 1;
+    } else if (lead >= 0xE0 && lead <= 0xEF) {
+        trailing = 2;
+        if (lead == 0xE0) second_min = 0xA0;
+        if (lead == 0xED) second_max = 0x9F;
+    } else if (lead >= 0xF0 && lead <= 0xF4) {
+        trailing = 3;
+        if (lead == 0xF0) second_min = 0x90;
+        if (lead == 0xF4) second_max = 0x8F;
+    } else {
+        return false;
+    }
+    if (in.text.size() - in.pos <= static_cast<std::size_t>(trailing)) return false;
+    for (int i = 1; i <= trailing; ++i) {
+        const auto byte = static_cast<unsigned char>(in.text[in.pos + i]);
+        const unsigned char min = i == 1 ? second_min : 0x80;
+        const unsigned char max = i == 1 ? second_max : 0xBF;
+        if (byte < min || byte > max) return false;
+    }
+    out.append(in.text.substr(in.pos, trailing + 1));
+    in.pos += trailing + 1;
+    return true;
+}
+
+// A JSON string, the cursor on its opening quotation mark; out receives the decoded text.
+bool read_string(Cursor& in, std::string& out) {
+    if (!consume(in, '"')) return false;
+    out.clear();
+    while (!in.at_end()) {
+        const unsigned char c = in.peek();
+        if (c == '"') {
+            ++in.pos;
+            return true;
+        }
+        if (c < 0x20) return false;
+        if (c == '\\') {
+            ++in.pos;
+            if (!read_escape(in, out)) return false;
+        } else if (c >= 0x80) {
+            if (!read_utf8_sequence(in, out)) return false;
+        } else {
+            out += static_cast<char>(c);
+            ++in.pos;
+        }
+    }
+    return false;
+}
+
+// Decides the direction of a number the double cannot hold: its decimal magnitude is far above
+// one (it overflowed) or far below (it underflowed), so the sign of a rough exponent suffices.
+bool overflows(std::string_view number) {
+    std::size_t i = number[0] == '-' ? 1 : 0;
+    long long magnitude = 0;
+    bool seen_nonzero = false;
+    long long leading_fraction_zeros = 0;
+    for (; i < number.size() && is_digit(number[i]); ++i) {
+        if (number[i] != '0') seen_nonzero = true;
+        if (seen_nonzero) ++magnitude;
+    }
+    if (i < number.size() && number[i] == '.') {
+        for (++i; i < number.size() && is_digit(number[i]); ++i) {
+            if (seen_nonzero) continue;
+            if (number[i] != '0') {
+                seen_nonzero = true;
+            } else {
+                ++leading_fraction_zeros;
+            }
+        }
+    }
+    if (magnitude == 0) magnitude = -leading_fraction_zeros;
+    long long exponent = 0;
+    if (i < number.size() && (number[i] == 'e' || number[i] == 'E')) {
+        ++i;
+        const bool negative = number[i] == '-';
+        if (number[i] == '-' || number[i] == '+') ++i;
+        constexpr long long cap = 1'000'000'000;
+        for (; i < number.size(); ++i) {
+            if (exponent < cap) exponent = exponent * 10 + (number[i] - '0');
+        }
+        if (negative) exponent = -exponent;
+    }
+    return magnitude + exponent > 0;
+}
+
+// A JSON number, by the JSON grammar, read as the nearest double.  A magnitude too large for a
+// double reads as infinity and one too small as zero, so that any number the grammar allows is a
+// number here.
+bool read_number(Cursor& in, double& value) {
+    const std::size_t start = in.pos;
+    consume(in, '-');
+    if (consume(in, '0')) {
+        // JSON allows no leading zeros, so a digit may not follow.
+    } else if (is_digit(in.peek())) {
+        while (is_digit(in.peek())) ++in.pos;
+    } else {
+        return false;
+    }
+    if (consume(in, '.')) {
+        if (!is_digit(in.peek())) return false;
+        while (is_digit(in.peek())) ++in.pos;
+    }
+    if (in.peek() == 'e' || in.peek() == 'E') {
+        ++in.pos;
+        if (in.peek() == '+' || in.peek() == '-') ++in.pos;
+        if (!is_digit(in.peek())) return false;
+        while (is_digit(in.peek())) ++in.pos;
+    }
+    const std::string_view number = in.text.substr(start, in.pos - start);
+    const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
+    if (result.ec == std::errc::result_out_of_range) {
+        const bool negative = number[0] == '-';
+        const double magnitude = overflows(number) ? std::numeric_limits<double>::infinity() : 0.0;
+        value = negative ? -magnitude : magnitude;
+        return true;
+    }
+    return result.ec == std::errc() && result.ptr == number.data() + number.size();
+}
+
+bool read_scalar(Cursor& in) {
+    const unsigned char c = in.peek();
+    if (c == '"') {
+        std::string ignored;
+        return read_string(in, ignored);
+    }
+    if (c == '-' || is_digit(c)) {
+        double ignored = 0;
+        return read_number(in, ignored);
+    }
+    return consume_literal(in, "null") || consume_literal(in, "true") ||
+           consume_literal(in, "false");
+}
+
+// Reads past one JSON value of any shape and depth, checking only that it is well formed.  It
+// keeps its own stack of open containers, so deep nesting costs memory, not the call stack.
+bool skip_value(Cursor& in) {
+    std::vector<char> open;
+    std::string key;
+    for (;;) {
+        // A value starts here.
+        skip_whitespace(in);
+        const unsigned char c = in.peek();
+        if (c == '{' || c == '[') {
+            ++in.pos;
+            skip_whitespace(in);
+            const char close = c == '{' ? '}' : ']';
+            if (consume(in, close)) {
+                // An empty container is a complete value; fall through to what follows it.
+            } else {
+                open.push_back(close);
+                if (close == '}') {
+                    if (!read_string(in, key)) return false;
+                    skip_whitespace(in);
+                    if (!consume(in, ':')) return false;
+                }
+                continue;
+            }
+        } else if (!read_scalar(in)) {
+            return false;
+        }
+        // A value has ended: close what it completes, or go on to the next element or member.
+        for (;;) {
+            if (open.empty()) return true;
+            skip_whitespace(in);
+            if (consume(in, open.back())) {
+                open.pop_back();
+                continue;
+            }
+            if (!consume(in, ',')) return false;
+            if (open.back() == '}') {
+                skip_whitespace(in);
+                if (!read_string(in, key)) return false;
+                skip_whitespace(in);
+                if (!consume(in, ':')) return false;
+            }
+            break;
+        }
+    }
+}
+
+bool read_last_url(Cursor& in, std::optional<std::string>& last_url) {
+    if (consume_literal(in, "null")) return true;
+    if (in.peek() != '"') return false;
+    std::string text;
+    if (!read_string(in, text)) return false;
+    last_url = std::move(text);
+    return true;
+}
+
+bool read_zoom(Cursor& in, std::optional<double>& zoom) {
+    if (consume_literal(in, "null")) return true;
+    const unsigned char c = in.peek();
+    if (c != '-' && !is_digit(c)) return false;
+    double value = 0;
+    if (!read_number(in, value)) return false;
+    zoom = value;
+    return true;
+}
+
+bool read_object(Cursor& in, Persisted& record) {
+    if (!consume(in, '{')) return false;
+    skip_whitespace(in);
+    if (consume(in, '}')) return true;
+    bool seen_last_url = false;
+    bool seen_zoom = false;
+    std::string key;
+    for (;;) {
+        skip_whitespace(in);
+        if (!read_string(in, key)) return false;
+        skip_whitespace(in);
+        if (!consume(in, ':')) return false;
+        skip_whitespace(in);
+        if (key == last_url_key) {
+            if (seen_last_url || !read_last_url(in, record.last_url)) return false;
+            seen_last_url = true;
+        } else if (key == zoom_key) {
+            if (seen_zoom || !read_zoom(in, record.zoom)) return false;
+            seen_zoom = true;
+        } else if (!skip_value(in)) {
+            return false;
+        }
+        skip_whitespace(in);
+        if (consume(in, '}')) return true;
+        if (!consume(in, ',')) return false;
+    }
+}
+
+// The record as a two-element array, the location then the zoom.  No version of the shell writes
+// it, but the record's reader has always taken it, so a file in that form from some earlier
+// writer keeps its values rather than being dropped.
+bool read_array(Cursor& in, Persisted& record) {
+    if (!consume(in, '[')) return false;
+    skip_whitespace(in);
+    if (!read_last_url(in, record.last_url)) return false;
+    skip_whitespace(in);
+    if (!consume(in, ',')) return false;
+    skip_whitespace(in);
+    if (!read_zoom(in, record.zoom)) return false;
+    skip_whitespace(in);
+    return consume(in, ']');
+}
+
+}  // namespace
+
+std::optional<Persisted> parse_persisted(std::string_view bytes) {
+    Cursor in{bytes};
+    Persisted record;
+    skip_whitespace(in);
+    const bool read = in.peek() == '[' ? read_array(in, record) : read_object(in, record);
+    if (!read) return std::nullopt;
+    skip_whitespace(in);
+    if (!in.at_end()) return std::nullopt;
+    return record;
+}
+
+}  // namespace tallowmere
