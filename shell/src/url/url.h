@@ -62,4 +62,8 @@ std::optional<Url> parse(std::string_view input, const Url* base = nullptr);
 // The application/x-www-form-urlencoded serializer (UTF-8).
 std::string form_urlencode(const std::vector<std::pair<std::string, std::string>>& pairs);
 
+// The application/x-www-form-urlencoded parser: name-value pairs, percent-decoded, "+" read as
+// a space, ill-formed UTF-8 replaced with U+FFFD.
+std::vector<std::pair<std::string, std::string>> form_urldecode(std::string_view input);
+
 }  // namespace tallowmere::url
