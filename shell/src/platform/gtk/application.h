@@ -1,0 +1,10 @@
+// The GtkApplication the shell runs in: one instance per user session, set up on its first
+// activation, revealed by every later launch.
+#pragma once
+
+namespace tallowmere::gtk {
+
+// Runs the app until it quits; returns the process's exit status.
+int run_application(int argc, char** argv);
+
+}  // namespace tallowmere::gtk

@@ -1,0 +1,232 @@
+#include "platform/gtk/gtk_platform.h"
+
+#include <algorithm>
+
+#include "build_settings.h"
+#include "platform/gtk/app_scheme.h"
+#include "platform/gtk/network_session.h"
+#include "platform/gtk/web_view.h"
+#include "platform/gtk/window_controls.h"
+#include "platform/gtk/window_events.h"
+#include "platform/gtk/window_position.h"
+
+namespace tallowmere::gtk {
+
+namespace {
+
+using Task = std::function<void()>;
+
+gboolean run_task_once(gpointer data) {
+    (*static_cast<Task*>(data))();
+    return G_SOURCE_REMOVE;
+}
+
+void delete_task(gpointer data) {
+    delete static_cast<Task*>(data);
+}
+
+}  // namespace
+
+GtkPlatform::GtkPlatform(GtkApplication* application) : application_(application) {}
+
+GtkPlatform::~GtkPlatform() {
+    close_all_windows();
+    if (window_controls_style_ != nullptr) {
+        gtk_style_context_remove_provider_for_display(gdk_display_get_default(),
+                                                      GTK_STYLE_PROVIDER(window_controls_style_));
+        g_object_unref(window_controls_style_);
+    }
+    g_clear_object(&web_context_);
+    g_clear_object(&network_session_);
+}
+
+void GtkPlatform::start() {
+    network_session_ = create_network_session();
+    web_context_ = webkit_web_context_new();
+    register_app_scheme(web_context_);
+    window_controls_style_ = install_window_controls_style(gdk_display_get_default());
+}
+
+void GtkPlatform::close_all_windows() {
+    auto windows = std::move(windows_);
+    windows_.clear();
+    for (auto& [label, handle] : windows) {
+        release(*handle);
+        gtk_window_destroy(handle->window);
+    }
+}
+
+void GtkPlatform::forget_window(const std::string& label) {
+    auto found = windows_.find(label);
+    if (found == windows_.end()) return;
+    release(*found->second);
+    windows_.erase(found);
+}
+
+WindowHandle* GtkPlatform::find(std::string_view label) {
+    auto found = windows_.find(label);
+    return found == windows_.end() ? nullptr : found->second.get();
+}
+
+void GtkPlatform::release(WindowHandle& handle) {
+    g_signal_handlers_disconnect_by_data(handle.window, &handle);
+    g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
+}
+
+bool GtkPlatform::build_window(const WindowSpec& spec, std::string& error) {
+    if (web_context_ == nullptr || app_ == nullptr) {
+        error = "the GTK platform is not running";
+        return false;
+    }
+    if (windows_.contains(spec.label)) {
+        error = "a window labelled \"" + spec.label + "\" already exists";
+        return false;
+    }
+
+    auto* window = GTK_WINDOW(gtk_window_new());
+    gtk_window_set_application(window, application_);
+    gtk_window_set_title(window, spec.title.c_str());
+    gtk_window_set_default_size(window, spec.inner_size.width, spec.inner_size.height);
+
+    WebKitWebView* web_view = create_web_view(spec, web_context_, network_session_);
+    // On the view rather than the window, so that it bounds the page area alone.
+    gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_inner_size.width,
+                                spec.min_inner_size.height);
+    GtkWidget* content = GTK_WIDGET(web_view);
+    if (spec.overlay_title_bar) content = overlay_window_controls(window, content);
+    gtk_window_set_child(window, content);
+
+    auto handle = std::make_unique<WindowHandle>();
+    handle->label = spec.label;
+    handle->window = window;
+    handle->web_view = web_view;
+    handle->app = app_;
+    handle->platform = this;
+    handle->centre_on_map = spec.centred;
+    WindowHandle& added = *windows_.emplace(spec.label, std::move(handle)).first->second;
+    connect_window_events(added);
+    connect_web_view_events(added);
+
+    webkit_web_view_load_uri(web_view, spec.url.c_str());
+    if (spec.visible) gtk_window_present(window);
+    return true;
+}
+
+bool GtkPlatform::has_window(std::string_view label) {
+    return find(label) != nullptr;
+}
+
+void GtkPlatform::show_window(std::string_view label) {
+    if (auto* handle = find(label)) gtk_widget_set_visible(GTK_WIDGET(handle->window), TRUE);
+}
+
+void GtkPlatform::hide_window(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    // A window manager places a re-shown window as if it were new; it should come back where
+    // it was.
+    if (auto position = window_position(handle->window)) handle->pending_position = position;
+    gtk_widget_set_visible(GTK_WIDGET(handle->window), FALSE);
+}
+
+void GtkPlatform::focus_window(std::string_view label) {
+    if (auto* handle = find(label)) gtk_window_present(handle->window);
+}
+
+void GtkPlatform::unminimize_window(std::string_view label) {
+    if (auto* handle = find(label)) gtk_window_unminimize(handle->window);
+}
+
+std::optional<bool> GtkPlatform::is_fullscreen(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    return gtk_window_is_fullscreen(handle->window) != FALSE;
+}
+
+void GtkPlatform::set_fullscreen(std::string_view label, bool fullscreen) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    if (fullscreen) {
+        gtk_window_fullscreen(handle->window);
+    } else {
+        gtk_window_unfullscreen(handle->window);
+    }
+}
+
+void GtkPlatform::set_window_title(std::string_view label, std::string_view title) {
+    if (auto* handle = find(label))
+        gtk_window_set_title(handle->window, std::string(title).c_str());
+}
+
+std::optional<WindowGeometry> GtkPlatform::window_geometry(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    WindowGeometry geometry;
+    gtk_window_get_default_size(handle->window, &geometry.size.width, &geometry.size.height);
+    geometry.maximized = gtk_window_is_maximized(handle->window) != FALSE;
+    if (auto position = window_position(handle->window)) {
+        geometry.x = position->x;
+        geometry.y = position->y;
+    }
+    return geometry;
+}
+
+void GtkPlatform::apply_window_geometry(std::string_view label, const WindowGeometry& geometry) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    if (geometry.size.width > 0 && geometry.size.height > 0) {
+        gtk_window_set_default_size(handle->window, geometry.size.width, geometry.size.height);
+    }
+    if (geometry.maximized) {
+        gtk_window_maximize(handle->window);
+    } else if (gtk_window_is_maximized(handle->window)) {
+        gtk_window_unmaximize(handle->window);
+    }
+    if (geometry.x && geometry.y) {
+        WindowPosition position{*geometry.x, *geometry.y};
+        handle->centre_on_map = false;
+        if (gtk_widget_get_mapped(GTK_WIDGET(handle->window))) {
+            move_window(handle->window, position);
+        } else {
+            handle->pending_position = position;
+        }
+    }
+}
+
+void GtkPlatform::navigate(std::string_view label, std::string_view url) {
+    if (auto* handle = find(label))
+        webkit_web_view_load_uri(handle->web_view, std::string(url).c_str());
+}
+
+void GtkPlatform::set_zoom(std::string_view label, double factor) {
+    if (auto* handle = find(label)) webkit_web_view_set_zoom_level(handle->web_view, factor);
+}
+
+void GtkPlatform::evaluate_script(std::string_view label, std::string_view script) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    webkit_web_view_evaluate_javascript(handle->web_view, script.data(),
+                                        static_cast<gssize>(script.size()), nullptr, nullptr,
+                                        nullptr, nullptr, nullptr);
+}
+
+void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> task) {
+    auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
+    g_timeout_add_full(G_PRIORITY_DEFAULT, interval, run_task_once, new Task(std::move(task)),
+                       delete_task);
+}
+
+std::optional<std::filesystem::path> GtkPlatform::data_dir() {
+    const char* data_home = g_get_user_data_dir();
+    if (data_home == nullptr || *data_home == '\0') return std::nullopt;
+    return std::filesystem::path(data_home) / std::string(settings::app_id);
+}
+
+std::string GtkPlatform::engine_user_agent() {
+    WebKitSettings* defaults = webkit_settings_new();
+    std::string user_agent = webkit_settings_get_user_agent(defaults);
+    g_object_unref(defaults);
+    return user_agent;
+}
+
+}  // namespace tallowmere::gtk

@@ -1,0 +1,70 @@
+// The Platform the shell runs on: GTK4 windows holding WebKitGTK 6.0 web views, the GLib main
+// loop, and the user's XDG directories.
+#pragma once
+
+#include <webkit/webkit.h>
+
+#include <map>
+#include <memory>
+#include <string>
+#include <vector>
+
+#include "app/app.h"
+#include "app/platform.h"
+#include "platform/gtk/window_handle.h"
+
+namespace tallowmere::gtk {
+
+class GtkPlatform final : public Platform {
+public:
+    explicit GtkPlatform(GtkApplication* application);
+    ~GtkPlatform() override;
+    GtkPlatform(const GtkPlatform&) = delete;
+    GtkPlatform& operator=(const GtkPlatform&) = delete;
+
+    // The App whose handlers the windows' events go to; set once, before any window is built.
+    void attach(App& app) { app_ = &app; }
+    // Creates the shared network session and web context; runs in the primary instance only.
+    void start();
+    // Destroys every window; their events no longer reach the core.
+    void close_all_windows();
+    void set_launch_urls(std::vector<std::string> urls) { launch_urls_ = std::move(urls); }
+    // The window has been destroyed: its label is free again.
+    void forget_window(const std::string& label);
+
+    bool build_window(const WindowSpec& spec, std::string& error) override;
+    bool has_window(std::string_view label) override;
+    void show_window(std::string_view label) override;
+    void hide_window(std::string_view label) override;
+    void focus_window(std::string_view label) override;
+    void unminimize_window(std::string_view label) override;
+    std::optional<bool> is_fullscreen(std::string_view label) override;
+    void set_fullscreen(std::string_view label, bool fullscreen) override;
+    void set_window_title(std::string_view label, std::string_view title) override;
+    std::optional<WindowGeometry> window_geometry(std::string_view label) override;
+    void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) override;
+
+    void navigate(std::string_view label, std::string_view url) override;
+    void set_zoom(std::string_view label, double factor) override;
+    void evaluate_script(std::string_view label, std::string_view script) override;
+
+    void after(std::chrono::milliseconds delay, std::function<void()> task) override;
+
+    std::optional<std::filesystem::path> data_dir() override;
+    std::vector<std::string> launch_urls() override { return launch_urls_; }
+    std::string engine_user_agent() override;
+
+private:
+    WindowHandle* find(std::string_view label);
+    void release(WindowHandle& handle);
+
+    GtkApplication* application_;
+    App* app_ = nullptr;
+    WebKitNetworkSession* network_session_ = nullptr;
+    WebKitWebContext* web_context_ = nullptr;
+    GtkCssProvider* window_controls_style_ = nullptr;
+    std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
+    std::vector<std::string> launch_urls_;
+};
+
+}  // namespace tallowmere::gtk

@@ -1,0 +1,105 @@
+#include "platform/gtk/web_view.h"
+
+#include <string>
+
+#include "windows/page_events.h"
+
+namespace tallowmere::gtk {
+
+namespace {
+
+std::string current_uri(WebKitWebView* web_view) {
+    const char* uri = webkit_web_view_get_uri(web_view);
+    return uri != nullptr ? uri : "";
+}
+
+std::string requested_uri(WebKitNavigationAction* action) {
+    WebKitURIRequest* request = webkit_navigation_action_get_request(action);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    return uri != nullptr ? uri : "";
+}
+
+std::string requested_uri(WebKitPolicyDecision* decision) {
+    auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
+    return requested_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+}
+
+gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
+                          WebKitPolicyDecisionType type, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    switch (type) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
+            if (decide_navigation(*handle.app, handle.label, requested_uri(decision))) {
+                webkit_policy_decision_use(decision);
+            } else {
+                webkit_policy_decision_ignore(decision);
+            }
+            return TRUE;
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+            // The engine never opens a window itself; the core builds one when it wants one.
+            handle_new_window_request(*handle.app, handle.label, requested_uri(decision));
+            webkit_policy_decision_ignore(decision);
+            return TRUE;
+        default:
+            return FALSE;
+    }
+}
+
+GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_new_window_request(*handle.app, handle.label, requested_uri(action));
+    return nullptr;
+}
+
+void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    if (event == WEBKIT_LOAD_STARTED) {
+        handle_load_started(*handle.app, handle.label, current_uri(web_view));
+    } else if (event == WEBKIT_LOAD_FINISHED) {
+        handle_load_finished(*handle.app, handle.label, current_uri(web_view));
+    }
+}
+
+void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    const char* title = webkit_web_view_get_title(web_view);
+    handle_title_changed(*handle.app, handle.label, title != nullptr ? title : "");
+}
+
+}  // namespace
+
+WebKitWebView* create_web_view(const WindowSpec& spec, WebKitWebContext* context,
+                               WebKitNetworkSession* session) {
+    WebKitSettings* settings = webkit_settings_new();
+    if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+    // Without it window.open never reaches the create signal, and so never the core.
+    webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+
+    WebKitUserContentManager* content = webkit_user_content_manager_new();
+    if (!spec.bridge_script.empty()) {
+        WebKitUserScript* bridge =
+            webkit_user_script_new(spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+        webkit_user_content_manager_add_script(content, bridge);
+        webkit_user_script_unref(bridge);
+    }
+
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,             //
+                                                  "web-context", context,           //
+                                                  "network-session", session,       //
+                                                  "settings", settings,             //
+                                                  "user-content-manager", content,  //
+                                                  nullptr));
+    g_object_unref(settings);
+    g_object_unref(content);
+    return web_view;
+}
+
+void connect_web_view_events(WindowHandle& handle) {
+    g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
+    g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
+    g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
+    g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
+}
+
+}  // namespace tallowmere::gtk

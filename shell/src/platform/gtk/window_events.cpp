@@ -1,0 +1,51 @@
+#include "platform/gtk/window_events.h"
+
+#include "app/lifecycle.h"
+#include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/window_position.h"
+
+namespace tallowmere::gtk {
+
+namespace {
+
+gboolean on_close_request(GtkWindow*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    // FALSE lets GTK destroy the window; the destroy handler then forgets the label.
+    return handle_close_requested(*handle.app, handle.label) ? TRUE : FALSE;
+}
+
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    std::string label = handle.label;
+    handle.platform->forget_window(label);  // frees the handle
+}
+
+void on_geometry_changed(GtkWindow*, GParamSpec*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_window_resized(*handle.app, handle.label);
+}
+
+void on_map(GtkWidget*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    if (handle.pending_position) {
+        move_window(handle.window, *handle.pending_position);
+        handle.pending_position.reset();
+    } else if (handle.centre_on_map) {
+        centre_window(handle.window);
+    }
+    handle.centre_on_map = false;
+}
+
+}  // namespace
+
+void connect_window_events(WindowHandle& handle) {
+    g_signal_connect(handle.window, "close-request", G_CALLBACK(on_close_request), &handle);
+    g_signal_connect(handle.window, "destroy", G_CALLBACK(on_destroy), &handle);
+    g_signal_connect(handle.window, "map", G_CALLBACK(on_map), &handle);
+    for (const char* property : {"notify::fullscreened", "notify::maximized",
+                                 "notify::default-width", "notify::default-height"}) {
+        g_signal_connect(handle.window, property, G_CALLBACK(on_geometry_changed), &handle);
+    }
+}
+
+}  // namespace tallowmere::gtk
