@@ -5,7 +5,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { TestWorld } from './lib/session.mjs';
 import { TITLES } from './lib/pages.mjs';
-import { sleep } from './lib/wait.mjs';
+import { waitFor } from './lib/wait.mjs';
 
 const OFFLINE_TITLE = 'Tallowmere \u2014 Offline';
 
@@ -21,18 +21,20 @@ test('service down at start: offline panel, then reconnects when it comes up', {
   // The panel's title reaches the window title; that is what the user sees of it in the
   // window list, and the screenshot keeps the panel itself.
   await world.waitForTitle(win.id, OFFLINE_TITLE);
-  await sleep(400); // let the panel's first frame paint
   await world.screenshot(win.id, 'offline-panel');
   assert.equal(world.standIn.reports.length, 0, 'no service page loaded while down');
 
   world.standIn.setUp(true);
-  const [, second] = await world.standIn.waitForProbes(2, { timeout: 20000 });
-  const gap = second.time - first.time;
-  assert.ok(gap >= 4000, `the first retry waits its pause (about 5 s), came after ${gap} ms`);
-  assert.equal(second.up, true);
+  const back = await waitFor(() => world.standIn.probes.find((p) => p.up), {
+    timeout: 30000,
+    what: 'a probe once the service is up'
+  });
+  const times = world.standIn.probes.map((p) => p.time);
+  const gaps = times.slice(1).map((time, i) => time - times[i]);
+  assert.ok(gaps.length >= 1 && gaps.every((g) => g >= 4000), `retries wait their pause (5 s, then longer), gaps: ${gaps} ms`);
 
   const login = await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page after reconnecting' });
   assert.equal(login.href, `https://${serviceDomain}/login`);
   await world.waitForTitle(win.id, TITLES.login);
-  assert.equal(world.standIn.probes.length, 2, 'one probe per attempt');
+  assert.equal(world.standIn.probes.at(-1), back, 'no probe after the one that got an answer');
 });

@@ -26,21 +26,25 @@ export function outputRoot() {
   return process.env.TM_E2E_OUTPUT || path.join(REPO, 'test-output', 'e2e');
 }
 
-// The build writes its service hosts to generated/build_settings.json; look for it above the
-// binary so the stand-in answers for the same names the binary was built with.
-export function buildSettings(binary) {
+// The build directory a binary came from: the one above it holding
+// generated/build_settings.json, where the build writes its service hosts.
+export function buildRoot(binary) {
   let dir = path.dirname(path.resolve(binary));
   for (let i = 0; i < 8; i++) {
-    const file = path.join(dir, 'generated', 'build_settings.json');
-    if (existsSync(file)) {
-      const s = JSON.parse(readFileSync(file, 'utf8'));
-      return { serviceDomain: s.serviceDomain, lumeqHost: s.lumeqHost, vorrelHost: s.vorrelHost, version: s.version };
-    }
+    if (existsSync(path.join(dir, 'generated', 'build_settings.json'))) return dir;
     const parent = path.dirname(dir);
     if (parent === dir) break;
     dir = parent;
   }
-  return { ...DEFAULT_SETTINGS, version: '2.0.2' };
+  return null;
+}
+
+// The stand-in answers for the same names the binary was built with.
+export function buildSettings(binary) {
+  const root = buildRoot(binary);
+  if (!root) return { ...DEFAULT_SETTINGS, version: '2.0.2' };
+  const s = JSON.parse(readFileSync(path.join(root, 'generated', 'build_settings.json'), 'utf8'));
+  return { serviceDomain: s.serviceDomain, lumeqHost: s.lumeqHost, vorrelHost: s.vorrelHost, version: s.version };
 }
 
 // Processes are started in their own process group and recorded in the suite's pid file, so
@@ -88,16 +92,17 @@ export class Shell {
 }
 
 export class TestWorld {
-  static async create(t, { standIn = true } = {}) {
-    const world = new TestWorld(t);
+  // `t` is a node:test context, or anything with a `name` and an `after(fn)` (the benchmark).
+  static async create(t, { standIn = true, binary = binaryPath() } = {}) {
+    const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
     await world.init(standIn);
     return world;
   }
 
-  constructor(t) {
+  constructor(t, binary) {
     this.t = t;
-    this.binary = binaryPath();
+    this.binary = binary;
     this.settings = buildSettings(this.binary);
     this.display = process.env.DISPLAY;
     if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
@@ -119,7 +124,7 @@ export class TestWorld {
     };
     for (const d of Object.values(this.dirs)) await mkdir(d, { recursive: true, mode: 0o700 });
     this.stateDir = path.join(this.dirs.data, APP_ID);
-    this.output = path.join(outputRoot(), slug(this.t.fullName || this.t.name));
+    this.output = path.join(outputRoot(), slug(this.t.name));
     await mkdir(this.output, { recursive: true });
     this.baseEnv = {
       PATH: process.env.PATH,
@@ -196,12 +201,12 @@ export class TestWorld {
     }
   }
 
-  launch(args = [], extraEnv = {}) {
+  launch(args = [], { env = {}, binary = this.binary } = {}) {
     const n = ++this.launchCount;
-    const logFile = path.join(this.output, `shell-${n}.log`);
+    const logFile = path.join(this.output, `${path.basename(binary)}-${n}.log`);
     const log = createWriteStream(logFile);
-    const child = spawn(this.binary, args, {
-      env: { ...this.baseEnv, ...extraEnv },
+    const child = spawn(binary, args, {
+      env: { ...this.baseEnv, ...env },
       stdio: ['ignore', 'pipe', 'pipe'],
       detached: true
     });
@@ -233,10 +238,30 @@ export class TestWorld {
     });
   }
 
-  async screenshot(windowId, name) {
+  // Keeps a picture of the window once the web view has painted: more than a plain
+  // background below the window-control band, and (unless the page animates) the same in two
+  // captures in a row. The web
+  // process paints a moment after the page's title and load events, so a capture taken at
+  // once would often show the previous page.
+  async screenshot(windowId, name, { animated = false, timeout = 10000 } = {}) {
     const file = path.join(this.output, `${slug(name)}.png`);
-    await this.x.screenshot(windowId, file);
-    return file;
+    const scratch = path.join(this.root, 'capture.png');
+    let previous = null;
+    const deadline = Date.now() + timeout;
+    for (;;) {
+      await this.x.screenshot(windowId, scratch);
+      const image = await readFile(scratch);
+      const { width, height } = await this.x.info(windowId);
+      const body = `${width - 16}x${height - 76}+8+60`;
+      const colours = Number((await this.x.exec('convert', [scratch, '-crop', body, '-format', '%k', 'info:'])).trim());
+      const painted = colours > 2;
+      if ((painted && (animated || (previous && image.equals(previous)))) || Date.now() > deadline) {
+        await writeFile(file, image);
+        return { file, painted };
+      }
+      previous = image;
+      await sleep(250);
+    }
   }
 
   async dispose() {
