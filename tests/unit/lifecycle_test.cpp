@@ -7,6 +7,7 @@
 #include "build_settings.h"
 #include "fake_platform.h"
 #include "temp_dir.h"
+#include "windows/builders.h"
 #include "windows/page_events.h"
 
 namespace tallowmere {
@@ -219,8 +220,7 @@ TEST(FullScreen, EachChangeSendsOneSync) {
 TEST(FullScreen, OtherWindowsAreNotTracked) {
     Shell shell;
     shell.start();
-    std::string error;
-    shell.platform.build_window({.label = "page-1"}, error);
+    ASSERT_TRUE(build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     shell.platform.window("page-1")->fullscreen = true;
     handle_window_resized(shell.app, "page-1");
     EXPECT_FALSE(shell.app.state.main_fullscreen);
@@ -235,8 +235,7 @@ TEST(PageEvents, FinishedLoadSyncsFirstAndRemembersOnlyTheMainWindowsRoutes) {
     EXPECT_EQ(shell.platform.calls[shell.platform.calls.size() - 3], "script main");
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
 
-    std::string error;
-    shell.platform.build_window({.label = "page-1"}, error);
+    ASSERT_TRUE(build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     handle_load_finished(shell.app, "page-1", "https://" + domain + "/tasks");
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
     EXPECT_EQ(shell.platform.window("page-1")->scripts.size(), 1u);

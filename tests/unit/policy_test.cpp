@@ -141,7 +141,9 @@ TEST(Policy, DeepLinkTargets) {
         for (const auto& text : c.links) links.push_back(parsed(text));
         const auto target = deep_link_target(links);
         ASSERT_EQ(target.has_value(), c.target.has_value()) << (c.links.empty() ? "" : c.links[0]);
-        if (target) EXPECT_EQ(target->href(), *c.target);
+        if (target) {
+            EXPECT_EQ(target->href(), *c.target);
+        }
     }
 }
 

@@ -32,7 +32,9 @@ TEST(WindowState, ReaderTakesWellFormedGeometryOnly) {
     for (const auto& c : cases) {
         const auto geometry = parse_window_state(c.text);
         EXPECT_EQ(geometry.has_value(), c.valid) << c.text;
-        if (geometry) EXPECT_EQ(geometry->x.has_value(), c.positioned) << c.text;
+        if (geometry) {
+            EXPECT_EQ(geometry->x.has_value(), c.positioned) << c.text;
+        }
     }
 }
 
