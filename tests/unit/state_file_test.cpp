@@ -7,6 +7,7 @@
 #include <unistd.h>
 
 #include <algorithm>
+#include <chrono>
 #include <filesystem>
 #include <random>
 #include <set>
@@ -146,8 +147,18 @@ TEST(StateFileSave, FailedWriteLeavesTheOldFileAndNoTemporary) {
     EXPECT_EQ(entries(dir.path()), std::vector<std::string>{"desktop-state.json"});
 }
 
+long long microseconds_per_save(const std::filesystem::path& file, const Persisted& record) {
+    constexpr int saves = 5;
+    const auto start = std::chrono::steady_clock::now();
+    for (int i = 0; i < saves; ++i) save_persisted(file, record);
+    const auto elapsed = std::chrono::steady_clock::now() - start;
+    return std::max<long long>(
+        50, std::chrono::duration_cast<std::chrono::microseconds>(elapsed).count() / saves);
+}
+
 // A writer killed at any moment leaves a file that holds exactly one of the records it wrote:
-// never an empty, truncated or mixed one.
+// never an empty, truncated or mixed one.  Each child reports every finished save, and is killed
+// at a random point of a later one, timed from how long a save takes on this disk.
 TEST(StateFileSave, KilledWriterLeavesOneWholeRecord) {
     TempDir dir;
     const auto file = dir.path() / "desktop-state.json";
@@ -158,32 +169,41 @@ TEST(StateFileSave, KilledWriterLeavesOneWholeRecord) {
     };
     std::set<std::string> written;
     for (const Persisted& record : records) written.insert(serialize_persisted(record));
-    ASSERT_TRUE(save_persisted(file, records[1]));
 
+    const long long save_us = microseconds_per_save(file, records[1]);
     std::mt19937 random(7);
-    std::uniform_int_distribution<useconds_t> delay_us(0, 3000);
+    std::uniform_int_distribution<long long> delay_us(0, 2 * save_us);
     std::set<std::string> seen;
-    for (int round = 0; round < 200; ++round) {
+    const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(3);
+    int round = 0;
+    for (; round < 200 && (round < 20 || std::chrono::steady_clock::now() < deadline); ++round) {
+        int progress[2];
+        ASSERT_EQ(::pipe(progress), 0);
         const pid_t child = ::fork();
         ASSERT_GE(child, 0);
         if (child == 0) {
+            ::close(progress[0]);
             for (std::size_t i = static_cast<std::size_t>(round);; ++i) {
                 save_persisted(file, records[i % records.size()]);
+                [[maybe_unused]] const auto ignored = ::write(progress[1], "s", 1);
             }
         }
-        ::usleep(delay_us(random));
+        ::close(progress[1]);
+        char saved = 0;
+        const bool child_saved = ::read(progress[0], &saved, 1) == 1;
+        ::usleep(static_cast<useconds_t>(delay_us(random)));
         ::kill(child, SIGKILL);
         int status = 0;
-        ASSERT_EQ(::waitpid(child, &status, 0), child);
-        ASSERT_TRUE(WIFSIGNALED(status));
+        const bool reaped = ::waitpid(child, &status, 0) == child;
+        ::close(progress[0]);
+        ASSERT_TRUE(child_saved && reaped && WIFSIGNALED(status)) << "round " << round;
 
         const std::string bytes = read_bytes(file);
         ASSERT_TRUE(parse_persisted(bytes).has_value()) << "round " << round << ": " << bytes;
         ASSERT_TRUE(written.count(bytes) == 1) << "round " << round << ": " << bytes;
         seen.insert(bytes);
     }
-    // Proof that the children got to write at all.
-    EXPECT_GT(seen.size(), 1u);
+    EXPECT_EQ(seen.size(), records.size()) << "after " << round << " rounds";
 }
 
 }  // namespace
