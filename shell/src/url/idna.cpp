@@ -1,11 +1,14 @@
 #include "url/idna.h"
 
+#include <unicode/uchar.h>
 #include <unicode/uidna.h>
+#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
 #include <limits>
 #include <memory>
+#include <vector>
 
 #include "url/host.h"
 
@@ -25,6 +28,9 @@ constexpr std::uint32_t kIgnoredErrors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
+// A label of one right-to-left letter (U+05D0), valid on its own.
+constexpr std::string_view kRightToLeftLabel = "\xD7\x90.";
+
 struct IdnaCloser {
     void operator()(UIDNA* idna) const { uidna_close(idna); }
 };
@@ -40,6 +46,9 @@ struct Processed {
 
 std::optional<Processed> run_uts46(const UIDNA* idna, IcuConversion convert,
                                    std::string_view domain) {
+    if (domain.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 4)) {
+        return std::nullopt;
+    }
     const auto length = static_cast<int32_t>(domain.size());
     std::string output(domain.size() + 64, '\0');
     for (int attempt = 0; attempt < 2; ++attempt) {
@@ -87,25 +96,88 @@ bool has_decoded_ace_prefix(const UIDNA* idna, std::string_view domain) {
     }
 }
 
-std::optional<std::string> unicode_to_ascii(std::string_view domain) {
-    if (domain.size() > static_cast<std::size_t>(std::numeric_limits<int32_t>::max() / 4)) {
-        return std::nullopt;
+// Whether the processed labels hold a right-to-left character, which makes the whole domain a
+// Bidi domain name: then every label must pass the Bidi Rule.
+bool has_right_to_left(const UIDNA* idna, std::string_view domain) {
+    const auto unicode = run_uts46(idna, uidna_nameToUnicodeUTF8, domain);
+    if (!unicode) return false;
+    const auto& text = unicode->text;
+    const auto length = static_cast<int32_t>(text.size());
+    int32_t at = 0;
+    while (at < length) {
+        UChar32 code_point = 0;
+        U8_NEXT(text.data(), at, length, code_point);
+        const auto direction = u_charDirection(code_point);
+        if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
+            direction == U_ARABIC_NUMBER) {
+            return true;
+        }
     }
-    UErrorCode status = U_ZERO_ERROR;
-    const IdnaHandle idna{uidna_openUTS46(kUts46Options, &status)};
-    if (U_FAILURE(status)) return std::nullopt;
+    return false;
+}
 
-    auto result = run_uts46(idna.get(), uidna_nameToASCII_UTF8, domain);
+// ToASCII of one run of labels; nothing when it records an error the Standard does not ignore.
+std::optional<std::string> run_to_ascii(const UIDNA* idna, std::string_view labels) {
+    auto result = run_uts46(idna, uidna_nameToASCII_UTF8, labels);
     if (!result) return std::nullopt;
     if ((result->errors & ~kIgnoredErrors) != 0) return std::nullopt;
-    if ((result->errors & UIDNA_ERROR_HYPHEN_3_4) != 0 &&
-        has_decoded_ace_prefix(idna.get(), domain)) {
+    if ((result->errors & UIDNA_ERROR_HYPHEN_3_4) != 0 && has_decoded_ace_prefix(idna, labels)) {
         return std::nullopt;
     }
     return std::move(result->text);
 }
 
+// Splits at ASCII full stops, which mapping and normalisation never join across, into runs of
+// whole labels of about chunk_bytes each.
+std::vector<std::string_view> label_runs(std::string_view domain, std::size_t chunk_bytes) {
+    std::vector<std::string_view> runs;
+    std::size_t start = 0;
+    std::size_t end = 0;
+    while (true) {
+        const auto dot = domain.find('.', end);
+        const auto label_end = dot == std::string_view::npos ? domain.size() : dot;
+        if (label_end - start > chunk_bytes && end > start) {
+            runs.push_back(domain.substr(start, end - 1 - start));
+            start = end;
+        }
+        if (dot == std::string_view::npos) break;
+        end = dot + 1;
+    }
+    runs.push_back(domain.substr(start));
+    return runs;
+}
+
 }  // namespace
+
+std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t chunk_bytes) {
+    UErrorCode status = U_ZERO_ERROR;
+    const IdnaHandle idna{uidna_openUTS46(kUts46Options, &status)};
+    if (U_FAILURE(status)) return std::nullopt;
+
+    const auto runs = label_runs(domain, chunk_bytes);
+    if (runs.size() == 1) return run_to_ascii(idna.get(), domain);
+
+    // ICU applies the Bidi Rule within a run only when that run holds right-to-left text; if
+    // another run does, the domain is a Bidi domain name, and the run is checked again behind a
+    // right-to-left label.
+    std::string output;
+    std::vector<std::string_view> left_to_right_runs;
+    for (std::size_t i = 0; i < runs.size(); ++i) {
+        auto converted = run_to_ascii(idna.get(), runs[i]);
+        if (!converted) return std::nullopt;
+        if (i > 0) output.push_back('.');
+        output.append(*converted);
+        if (!has_right_to_left(idna.get(), runs[i])) left_to_right_runs.push_back(runs[i]);
+    }
+    if (left_to_right_runs.size() < runs.size()) {
+        for (const auto run : left_to_right_runs) {
+            std::string behind_right_to_left(kRightToLeftLabel);
+            behind_right_to_left.append(run);
+            if (!run_to_ascii(idna.get(), behind_right_to_left)) return std::nullopt;
+        }
+    }
+    return output;
+}
 
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
     std::string result;
