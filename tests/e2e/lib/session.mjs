@@ -76,8 +76,9 @@ function slug(text) {
 }
 
 export class Shell {
-  constructor(child, logFile) {
+  constructor(child, logFile, wmClass) {
     this.child = child;
+    this.wmClass = wmClass;
     this.pid = child.pid;
     this.logFile = logFile;
     this.exit = new Promise((resolve) =>
@@ -149,9 +150,29 @@ export class TestWorld {
   }
 
   // A session bus of this test's own, so that the single-instance name is never held by a
-  // shell from another test.
+  // shell from another test. It activates no services from the system's service directories:
+  // the desktop portal found there does not answer in a container without a desktop, and
+  // every call into it (GTK asks it for settings at start-up) would wait out a timeout.
   async startBus() {
-    const bus = spawn('dbus-daemon', ['--session', '--nofork', '--nopidfile', '--print-address=1'], {
+    const config = path.join(this.root, 'session-bus.conf');
+    await writeFile(
+      config,
+      `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
+ "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
+<busconfig>
+  <type>session</type>
+  <listen>unix:dir=${this.dirs.runtime}</listen>
+  <auth>EXTERNAL</auth>
+  <policy context="default">
+    <allow send_destination="*" eavesdrop="true"/>
+    <allow eavesdrop="true"/>
+    <allow own="*"/>
+  </policy>
+</busconfig>
+`
+    );
+    const args = process.env.TM_E2E_SYSTEM_SERVICES === '1' ? ['--session'] : [`--config-file=${config}`];
+    const bus = spawn('dbus-daemon', [...args, '--nofork', '--nopidfile', '--print-address=1'], {
       env: this.baseEnv,
       stdio: ['ignore', 'pipe', 'pipe'],
       detached: true
@@ -201,7 +222,7 @@ export class TestWorld {
     }
   }
 
-  launch(args = [], { env = {}, binary = this.binary } = {}) {
+  launch(args = [], { env = {}, binary = this.binary, wmClass } = {}) {
     const n = ++this.launchCount;
     const logFile = path.join(this.output, `${path.basename(binary)}-${n}.log`);
     const log = createWriteStream(logFile);
@@ -213,7 +234,7 @@ export class TestWorld {
     track(child);
     child.stdout.pipe(log);
     child.stderr.pipe(log);
-    const shell = new Shell(child, logFile);
+    const shell = new Shell(child, logFile, wmClass ?? path.basename(binary));
     this.shells.push(shell);
     return shell;
   }
@@ -223,10 +244,10 @@ export class TestWorld {
     return waitFor(
       async () => {
         if (!shell.running) throw new Error(`the shell exited (${JSON.stringify(await shell.exit)}); log: ${shell.logFile}`);
-        const w = await this.x.appWindow(shell.pid);
+        const w = await this.x.appWindow(shell.wmClass);
         return w && accept(w) ? w : null;
       },
-      { timeout, what, last: async () => (await this.x.appWindow(shell.pid).catch((e) => e.message)) ?? 'no window' }
+      { timeout, what, last: async () => (await this.x.appWindow(shell.wmClass).catch((e) => e.message)) ?? 'no window' }
     );
   }
 

@@ -112,13 +112,18 @@ export class X11 {
     return this.exec('xprop', ['-root', name], { allowFail: true });
   }
 
-  // Every X window that carries the process id (mapped or not).
-  async windowsOfPid(pid) {
-    const out = await this.exec('xdotool', ['search', '--pid', String(pid)], { allowFail: true });
-    return out.split('\n').filter(Boolean).map(Number);
+  // The top-level windows of the display with their WM_CLASS and geometry, in one request.
+  async topLevels() {
+    const out = await this.exec('xwininfo', ['-root', '-tree'], { allowFail: true });
+    const windows = [];
+    const line = /^\s+(0x[0-9a-f]+) (?:".*"|\(has no name\)): \((.*?)\)\s+(\d+)x(\d+)\+(-?\d+)\+(-?\d+)/gm;
+    for (const m of out.matchAll(line)) {
+      const classes = [...m[2].matchAll(/"([^"]*)"/g)].map((c) => c[1]);
+      windows.push({ id: Number(m[1]), wmClass: classes, width: Number(m[3]), height: Number(m[4]) });
+    }
+    return windows;
   }
 
-  // Geometry and map state of a window, or of the screen for id "root".
   async info(id) {
     const out = await this.exec('xwininfo', id === 'root' ? ['-root'] : ['-id', String(id)]);
     const num = (label) => Number((new RegExp(`${label}:\\s+(-?\\d+)`).exec(out) || [])[1]);
@@ -155,23 +160,30 @@ export class X11 {
     return m ? Number(m[1]) : null;
   }
 
-  // A process's application window: the largest of its windows that has a title. GTK also
-  // makes a tiny client-leader window per process, which this passes over.
-  async appWindow(pid) {
-    let best = null;
-    for (const id of await this.windowsOfPid(pid)) {
-      let info;
+  // An application's windows, told by their WM_CLASS (GTK takes it from the program name).
+  // GTK 4 sets no _NET_WM_PID, so the process id cannot pick them out; each test runs its
+  // applications alone on the display instead. Tiny windows (GTK's client leader, input
+  // helpers) are passed over.
+  async appWindows(wmClass) {
+    const found = [];
+    for (const w of await this.topLevels()) {
+      if (!w.wmClass.includes(wmClass) || w.width < 200 || w.height < 150) continue;
       try {
-        info = await this.info(id);
+        found.push({ ...(await this.info(w.id)), wmClass: w.wmClass, title: await this.title(w.id) });
       } catch {
-        continue; // the window went away between listing and asking
+        // the window went away between listing and asking
       }
-      if (info.width < 200 || info.height < 150) continue;
-      const title = await this.title(id);
-      if (title === null) continue;
-      if (!best || info.width * info.height > best.width * best.height) best = { ...info, title };
     }
-    return best;
+    return found;
+  }
+
+  // The application's one window; more than one is an error worth a clear message.
+  async appWindow(wmClass) {
+    const windows = await this.appWindows(wmClass);
+    if (windows.length > 1) {
+      throw new Error(`${windows.length} windows of class ${wmClass}: ${windows.map((w) => `"${w.title}" ${w.mapState}`).join(', ')}`);
+    }
+    return windows[0] || null;
   }
 
   screenshot(id, file) {
