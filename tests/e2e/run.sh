@@ -2,6 +2,7 @@
 # End-to-end tests of the shell binary on a virtual desktop.
 #
 #   tests/e2e/run.sh <path-to-tallowmere> [test files...]
+#   TM_E2E_BINARY=<path-to-tallowmere> tests/e2e/run.sh
 #
 # The binary must be a test build (-DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON).
 # The suite always starts its own Xvfb and openbox, whatever DISPLAY says, and every test its
@@ -10,7 +11,10 @@
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -lt 1 ]; then
-    echo "usage: $0 <path-to-tallowmere> [test files...]" >&2
-    exit 2
+    if [ -z "${TM_E2E_BINARY:-}" ]; then
+        echo "usage: $0 <path-to-tallowmere> [test files...]" >&2
+        exit 2
+    fi
+    set -- "$TM_E2E_BINARY"
 fi
 exec node "$here/suite.mjs" "$@"
