@@ -84,7 +84,6 @@ export class Shell {
     this.exit = new Promise((resolve) =>
       child.once('exit', (code, signal) => resolve({ code, signal, time: Date.now() }))
     );
-    this.startedAt = Date.now();
   }
 
   get running() {
