@@ -1,21 +1,56 @@
 #include "platform/gtk/application.h"
 
+#include <cstdlib>
 #include <string>
 #include <vector>
 
 #include "app/lifecycle.h"
 #include "build_settings.h"
+#include "platform/gtk/display_check.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace tallowmere::gtk {
 
 namespace {
 
+// GtkApplication, except that start-up checks the display first.  GTK's own start-up would exit
+// with a bare warning when the display cannot be opened; and only the primary instance starts
+// up, so a second launch that just hands over to it never pays for opening a display.
+struct ShellApplication {
+    GtkApplication parent_instance;
+};
+
+struct ShellApplicationClass {
+    GtkApplicationClass parent_class;
+};
+
+G_DEFINE_TYPE(ShellApplication, shell_application, GTK_TYPE_APPLICATION)
+
+void shell_application_startup(GApplication* application) {
+    if (!gtk_init_check()) {
+        report_missing_display();
+        std::exit(1);
+    }
+    G_APPLICATION_CLASS(shell_application_parent_class)->startup(application);
+}
+
+void shell_application_class_init(ShellApplicationClass* klass) {
+    G_APPLICATION_CLASS(klass)->startup = shell_application_startup;
+}
+
+void shell_application_init(ShellApplication*) {}
+
+GtkApplication* new_shell_application() {
+    return GTK_APPLICATION(g_object_new(shell_application_get_type(),                             //
+                                        "application-id", std::string(settings::app_id).c_str(),  //
+                                        "flags", G_APPLICATION_HANDLES_OPEN,                      //
+                                        nullptr));
+}
+
 class Application {
 public:
     Application()
-        : gtk_application_(gtk_application_new(std::string(settings::app_id).c_str(),
-                                               G_APPLICATION_HANDLES_OPEN)),
+        : gtk_application_(new_shell_application()),
           platform_(gtk_application_),
           app_{platform_, AppState{}} {
         platform_.attach(app_);

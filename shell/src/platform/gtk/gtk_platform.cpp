@@ -71,6 +71,7 @@ WindowHandle* GtkPlatform::find(std::string_view label) {
 void GtkPlatform::release(WindowHandle& handle) {
     g_signal_handlers_disconnect_by_data(handle.window, &handle);
     g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
+    g_clear_object(&handle.web_view);
 }
 
 bool GtkPlatform::build_window(const WindowSpec& spec, std::string& error) {
@@ -99,7 +100,9 @@ bool GtkPlatform::build_window(const WindowSpec& spec, std::string& error) {
     auto handle = std::make_unique<WindowHandle>();
     handle->label = spec.label;
     handle->window = window;
-    handle->web_view = web_view;
+    // Held until the label is forgotten: a destroyed window drops its child before its own
+    // destroy signal, and the handlers still have to be disconnected from the view.
+    handle->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
     handle->app = app_;
     handle->platform = this;
     handle->centre_on_map = spec.centred;
@@ -117,20 +120,36 @@ bool GtkPlatform::has_window(std::string_view label) {
 }
 
 void GtkPlatform::show_window(std::string_view label) {
-    if (auto* handle = find(label)) gtk_widget_set_visible(GTK_WIDGET(handle->window), TRUE);
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    restore_hidden_state(*handle);
+    gtk_widget_set_visible(GTK_WIDGET(handle->window), TRUE);
 }
 
 void GtkPlatform::hide_window(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return;
-    // A window manager places a re-shown window as if it were new; it should come back where
-    // it was.
-    if (auto position = window_position(handle->window)) handle->pending_position = position;
+    // The window manager forgets a hidden window's place and state, and would treat it as new
+    // when it comes back; it should come back as it was.
+    handle->maximize_on_show = gtk_window_is_maximized(handle->window) != FALSE;
+    if (!handle->maximize_on_show) {
+        if (auto position = window_position(handle->window)) handle->pending_position = position;
+    }
     gtk_widget_set_visible(GTK_WIDGET(handle->window), FALSE);
 }
 
 void GtkPlatform::focus_window(std::string_view label) {
-    if (auto* handle = find(label)) gtk_window_present(handle->window);
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    restore_hidden_state(*handle);
+    gtk_window_present(handle->window);
+}
+
+void GtkPlatform::restore_hidden_state(WindowHandle& handle) {
+    if (!handle.maximize_on_show) return;
+    handle.maximize_on_show = false;
+    // Asked before the window is mapped again, so that it is mapped maximized.
+    gtk_window_maximize(handle.window);
 }
 
 void GtkPlatform::unminimize_window(std::string_view label) {
@@ -177,6 +196,7 @@ void GtkPlatform::apply_window_geometry(std::string_view label, const WindowGeom
     if (geometry.size.width > 0 && geometry.size.height > 0) {
         gtk_window_set_default_size(handle->window, geometry.size.width, geometry.size.height);
     }
+    handle->maximize_on_show = false;
     if (geometry.maximized) {
         gtk_window_maximize(handle->window);
     } else if (gtk_window_is_maximized(handle->window)) {

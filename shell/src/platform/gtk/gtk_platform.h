@@ -57,6 +57,7 @@ public:
 private:
     WindowHandle* find(std::string_view label);
     void release(WindowHandle& handle);
+    void restore_hidden_state(WindowHandle& handle);
 
     GtkApplication* application_;
     App* app_ = nullptr;

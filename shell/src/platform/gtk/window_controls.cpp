@@ -23,7 +23,7 @@ windowcontrols.overlay-controls > button {
     border: none;
     border-radius: 50%;
     box-shadow: none;
-    background: rgba(128, 128, 128, 0.3);
+    background: rgb(214, 214, 214);
     color: transparent;
 }
 windowcontrols.overlay-controls > button > image {
@@ -36,10 +36,10 @@ windowcontrols.overlay-controls:hover > button {
     color: rgba(0, 0, 0, 0.7);
 }
 windowcontrols.overlay-controls > button:hover {
-    background: rgba(128, 128, 128, 0.45);
+    background: rgb(190, 190, 190);
 }
 windowcontrols.overlay-controls > button:active {
-    background: rgba(128, 128, 128, 0.6);
+    background: rgb(165, 165, 165);
 }
 )css";
 

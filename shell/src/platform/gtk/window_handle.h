@@ -28,6 +28,8 @@ struct WindowHandle {
     // earlier, so it is applied on the first map.
     std::optional<WindowPosition> pending_position;
     bool centre_on_map = false;
+    // The window was maximized when it was hidden.
+    bool maximize_on_show = false;
 };
 
 }  // namespace tallowmere::gtk
