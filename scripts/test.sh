@@ -33,14 +33,16 @@ run unit-asan ctest --test-dir build/asan --output-on-failure -j "$jobs"
 step "Fuzzers, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTM_BUILD_SHELL=OFF -DTM_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
+seeds=$(mktemp -d)
+cp -r tests/fuzz/corpus/state "$seeds/state"
+python3 tests/fuzz/url_corpus.py ../shared/testdata/wpt/urltestdata.json "$seeds/url" >/dev/null
 for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
     corpus=$(mktemp -d)
-    seeds="tests/fuzz/corpus/${name%_fuzz}"
-    [ -d "$seeds" ] || seeds=""
-    run "$name" "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" $seeds
+    run "$name" "$fuzzer" -max_total_time="$fuzz_seconds" -print_final_stats=1 "$corpus" "$seeds/${name%_fuzz}"
     rm -rf "$corpus"
 done
+rm -rf "$seeds"
 
 step "Virtual desktop for the web and end-to-end tests"
 # shellcheck source=scripts/desktop-session.sh
