@@ -53,16 +53,17 @@ TEST(UserAgent, TakesTheSafariVersionTheEngineClaims) {
     } cases[] = {
         {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 "
          "Safari/605.1.15",
-         "18"},
-        {"Mozilla/5.0 AppleWebKit/605.1.15 Version/26.4 Safari/605.1.15", "26"},
-        {"Mozilla/5.0 AppleWebKit/605.1.15", "18"},
-        {"Version/x", "18"},
+         "18.0"},
+        {"Mozilla/5.0 AppleWebKit/605.1.15 Version/60.5 Safari/605.1.15", "60.5"},
+        {"Mozilla/5.0 AppleWebKit/605.1.15", "60.5"},
+        {"Version/x", "60.5"},
+        {"Version/.1", "60.5"},
     };
     for (const auto& c : cases) {
         EXPECT_EQ(user_agent(c.engine),
                   "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
                   "like Gecko) Version/" +
-                      c.version + ".0" + expected_tail)
+                      c.version + expected_tail)
             << c.engine;
     }
 }
