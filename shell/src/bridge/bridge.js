@@ -19,7 +19,7 @@
     fullscreen: false,
   };
 
-  // ---- Host classes (the same answers as the shell's own URL policy) ----------------------
+  // ---- Host classes: the service domain and sign-in hosts of the shell's URL policy -------
 
   const SERVICE_DOMAIN = '@TM_SERVICE_DOMAIN@';
   const VORREL_HOST = '@TM_VORREL_HOST_VALUE@';

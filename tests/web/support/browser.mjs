@@ -1,0 +1,66 @@
+// One stand-in origin and one browser session per test file.
+import fs from 'node:fs';
+import path from 'node:path';
+import { setTimeout as sleep } from 'node:timers/promises';
+import { startStandIn } from './stand-in.mjs';
+import { tempDir } from './assets.mjs';
+import { WebDriver } from './webdriver.mjs';
+
+// gtkSettings: lines for GTK's settings.ini, which the engine reads for the user's colour
+// scheme and motion preferences.
+export async function openBrowser({ gtkSettings = [] } = {}) {
+  const standIn = await startStandIn();
+  const home = tempDir();
+  const config = path.join(home, 'config');
+  fs.mkdirSync(path.join(config, 'gtk-4.0'), { recursive: true });
+  fs.writeFileSync(path.join(config, 'gtk-4.0', 'settings.ini'), ['[Settings]', ...gtkSettings, ''].join('\n'));
+  let wd;
+  try {
+    wd = await WebDriver.start({
+      env: {
+        ...standIn.browserEnv,
+        HOME: home,
+        XDG_CONFIG_HOME: config,
+        XDG_CACHE_HOME: path.join(home, 'cache'),
+        XDG_DATA_HOME: path.join(home, 'data'),
+        GSK_RENDERER: process.env.GSK_RENDERER || 'cairo',
+        MESA_SHADER_CACHE_DISABLE: 'true',
+        GTK_A11Y: 'none',
+        NO_AT_BRIDGE: '1',
+        // Pages need no session bus, and without one the toolkit neither waits on desktop
+        // portals (seconds of D-Bus time-outs on a fresh bus) nor takes its colour scheme and
+        // motion preferences from them instead of settings.ini.
+        DBUS_SESSION_BUS_ADDRESS: 'disabled:',
+      },
+    });
+  } catch (error) {
+    await standIn.close();
+    throw error;
+  }
+  return {
+    wd,
+    standIn,
+    async close() {
+      try {
+        await wd.quit();
+      } finally {
+        await standIn.close();
+        await removeWhenReleased(home);
+      }
+    },
+  };
+}
+
+// The engine's helper processes end a moment after the session and may still write to the
+// cache until then; each try lists the directory afresh.
+async function removeWhenReleased(dir) {
+  for (let tries = 1; ; tries++) {
+    try {
+      fs.rmSync(dir, { recursive: true, force: true });
+      return;
+    } catch (error) {
+      if (tries === 20) throw error;
+      await sleep(250);
+    }
+  }
+}
