@@ -10,36 +10,38 @@
 
 static gboolean running = TRUE;
 
-static void on_destroy(GtkWidget *window, gpointer data) {
+static void on_destroy(GtkWidget* window, gpointer data) {
     (void)window;
     (void)data;
     running = FALSE;
 }
 
-static void use_test_network(WebKitNetworkSession *session) {
-    const char *proxy = g_getenv("TALLOWMERE_TEST_PROXY");
-    const char *cert_path = g_getenv("TALLOWMERE_TEST_CERT");
+static void use_test_network(WebKitNetworkSession* session) {
+    const char* proxy = g_getenv("TALLOWMERE_TEST_PROXY");
+    const char* cert_path = g_getenv("TALLOWMERE_TEST_CERT");
     if (proxy && *proxy) {
-        WebKitNetworkProxySettings *settings = webkit_network_proxy_settings_new(proxy, NULL);
-        webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM, settings);
+        WebKitNetworkProxySettings* settings = webkit_network_proxy_settings_new(proxy, NULL);
+        webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                                  settings);
         webkit_network_proxy_settings_free(settings);
     }
     if (cert_path && *cert_path) {
-        GError *error = NULL;
-        GTlsCertificate *cert = g_tls_certificate_new_from_file(cert_path, &error);
+        GError* error = NULL;
+        GTlsCertificate* cert = g_tls_certificate_new_from_file(cert_path, &error);
         if (!cert) {
             g_printerr("bare_webview: %s\n", error->message);
             g_error_free(error);
             return;
         }
-        const char *hosts[] = {"tallowmere.test", "lumeq.tallowmere.test", "vorrel.tallowmere.test"};
+        const char* hosts[] = {"tallowmere.test", "lumeq.tallowmere.test",
+                               "vorrel.tallowmere.test"};
         for (gsize i = 0; i < G_N_ELEMENTS(hosts); i++)
             webkit_network_session_allow_tls_certificate_for_host(session, cert, hosts[i]);
         g_object_unref(cert);
     }
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         g_printerr("usage: %s <uri>\n", argv[0]);
         return 2;
@@ -49,16 +51,15 @@ int main(int argc, char **argv) {
     gtk_init();
     use_test_network(webkit_network_session_get_default());
 
-    GtkWidget *window = gtk_window_new();
+    GtkWidget* window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), "Bare web view");
     gtk_window_set_default_size(GTK_WINDOW(window), 1360, 880);
-    GtkWidget *view = webkit_web_view_new();
+    GtkWidget* view = webkit_web_view_new();
     gtk_window_set_child(GTK_WINDOW(window), view);
     g_signal_connect(window, "destroy", G_CALLBACK(on_destroy), NULL);
     webkit_web_view_load_uri(WEBKIT_WEB_VIEW(view), argv[1]);
     gtk_window_present(GTK_WINDOW(window));
 
-    while (running)
-        g_main_context_iteration(NULL, TRUE);
+    while (running) g_main_context_iteration(NULL, TRUE);
     return 0;
 }

@@ -22,22 +22,23 @@ static double now_ms(void) {
     return ts.tv_sec * 1e3 + ts.tv_nsec / 1e6;
 }
 
-static unsigned long *get_cardinals(Display *d, Window w, Atom prop, Atom type, unsigned long *n) {
+static unsigned long* get_cardinals(Display* d, Window w, Atom prop, Atom type, unsigned long* n) {
     Atom actual;
     int format;
     unsigned long after;
-    unsigned char *data = NULL;
-    if (XGetWindowProperty(d, w, prop, 0, 4096, False, type, &actual, &format, n, &after, &data) != Success ||
+    unsigned char* data = NULL;
+    if (XGetWindowProperty(d, w, prop, 0, 4096, False, type, &actual, &format, n, &after, &data) !=
+            Success ||
         actual != type || format != 32) {
         if (data) XFree(data);
         *n = 0;
         return NULL;
     }
-    return (unsigned long *)data;
+    return (unsigned long*)data;
 }
 
 /* Starts watching a window of the application; true when it is already viewable. */
-static int watch_if_ours(Display *d, Window w, const char *wm_class) {
+static int watch_if_ours(Display* d, Window w, const char* wm_class) {
     XClassHint hint = {NULL, NULL};
     if (!XGetClassHint(d, w, &hint)) return 0;
     int ours = (hint.res_name && strcmp(hint.res_name, wm_class) == 0) ||
@@ -50,12 +51,12 @@ static int watch_if_ours(Display *d, Window w, const char *wm_class) {
     return XGetWindowAttributes(d, w, &attrs) && attrs.map_state == IsViewable;
 }
 
-int main(int argc, char **argv) {
+int main(int argc, char** argv) {
     if (argc != 2) {
         fprintf(stderr, "usage: mapwatch <wm-class>\n");
         return 2;
     }
-    Display *d = XOpenDisplay(NULL);
+    Display* d = XOpenDisplay(NULL);
     if (!d) {
         fprintf(stderr, "mapwatch: cannot open display\n");
         return 1;
@@ -73,9 +74,10 @@ int main(int argc, char **argv) {
         if (ev.type == MapNotify && ev.xmap.event == ev.xmap.window) break;
         if (ev.type != PropertyNotify || ev.xproperty.atom != client_list) continue;
         unsigned long n;
-        unsigned long *clients = get_cardinals(d, root, client_list, XA_WINDOW, &n);
+        unsigned long* clients = get_cardinals(d, root, client_list, XA_WINDOW, &n);
         int shown = 0;
-        for (unsigned long i = 0; i < n && !shown; i++) shown = watch_if_ours(d, clients[i], argv[1]);
+        for (unsigned long i = 0; i < n && !shown; i++)
+            shown = watch_if_ours(d, clients[i], argv[1]);
         if (clients) XFree(clients);
         if (shown) break;
     }

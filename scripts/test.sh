@@ -18,6 +18,9 @@ run() {
     if "$@"; then echo "---- $name: ok"; else echo "---- $name: FAILED"; failures+=("$name"); fi
 }
 
+step "Formatting (clang-format)"
+run format clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h' '*.c')
+
 step "Test build (service domain tallowmere.test, with the test seam)"
 cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
 cmake --build build/test -j "$jobs"

@@ -49,8 +49,9 @@ public:
     void advance(std::chrono::milliseconds by) {
         const auto until = now + by;
         for (;;) {
-            auto next = std::min_element(timers.begin(), timers.end(),
-                                         [](const Timer& a, const Timer& b) { return a.due < b.due; });
+            auto next =
+                std::min_element(timers.begin(), timers.end(),
+                                 [](const Timer& a, const Timer& b) { return a.due < b.due; });
             if (next == timers.end() || next->due > until) break;
             now = next->due;
             auto task = std::move(next->task);
@@ -78,11 +79,18 @@ public:
         return true;
     }
     bool has_window(std::string_view label) override { return window(label) != nullptr; }
-    void show_window(std::string_view label) override { apply("show", label, [](FakeWindow& w) { w.visible = true; }); }
-    void hide_window(std::string_view label) override {
-        apply("hide", label, [](FakeWindow& w) { w.visible = false; w.focused = false; });
+    void show_window(std::string_view label) override {
+        apply("show", label, [](FakeWindow& w) { w.visible = true; });
     }
-    void focus_window(std::string_view label) override { apply("focus", label, [](FakeWindow& w) { w.focused = true; }); }
+    void hide_window(std::string_view label) override {
+        apply("hide", label, [](FakeWindow& w) {
+            w.visible = false;
+            w.focused = false;
+        });
+    }
+    void focus_window(std::string_view label) override {
+        apply("focus", label, [](FakeWindow& w) { w.focused = true; });
+    }
     void unminimize_window(std::string_view label) override {
         apply("unminimize", label, [](FakeWindow& w) { w.minimized = false; });
     }
@@ -91,7 +99,8 @@ public:
         return w ? w->fullscreen : std::nullopt;
     }
     void set_fullscreen(std::string_view label, bool on) override {
-        apply(on ? "fullscreen" : "unfullscreen", label, [on](FakeWindow& w) { w.fullscreen = on; });
+        apply(on ? "fullscreen" : "unfullscreen", label,
+              [on](FakeWindow& w) { w.fullscreen = on; });
     }
     void set_window_title(std::string_view label, std::string_view title) override {
         apply("title", label, [&](FakeWindow& w) { w.title = title; });

@@ -56,7 +56,9 @@ TEST(StartUp, ChoosesTheStartUrl) {
         {"{\"lastUrl\": \"http://" + domain + "/schedules\"}", {}, base + "/login"},
         {"{\"lastUrl\": \"not a url\"}", {}, base + "/login"},
         {"{\"lastUrl\": \"" + base + "/schedules\"}", {"tallowmere://tasks/9"}, base + "/tasks/9"},
-        {"{\"lastUrl\": \"" + base + "/schedules\"}", {"tallowmere://evil.com/x"}, base + "/schedules"},
+        {"{\"lastUrl\": \"" + base + "/schedules\"}",
+         {"tallowmere://evil.com/x"},
+         base + "/schedules"},
     };
     for (const auto& c : cases) {
         Shell shell(c.state_file);
@@ -220,7 +222,8 @@ TEST(FullScreen, EachChangeSendsOneSync) {
 TEST(FullScreen, OtherWindowsAreNotTracked) {
     Shell shell;
     shell.start();
-    ASSERT_TRUE(build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
+    ASSERT_TRUE(
+        build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     shell.platform.window("page-1")->fullscreen = true;
     handle_window_resized(shell.app, "page-1");
     EXPECT_FALSE(shell.app.state.main_fullscreen);
@@ -235,7 +238,8 @@ TEST(PageEvents, FinishedLoadSyncsFirstAndRemembersOnlyTheMainWindowsRoutes) {
     EXPECT_EQ(shell.platform.calls[shell.platform.calls.size() - 3], "script main");
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
 
-    ASSERT_TRUE(build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
+    ASSERT_TRUE(
+        build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     handle_load_finished(shell.app, "page-1", "https://" + domain + "/tasks");
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
     EXPECT_EQ(shell.platform.window("page-1")->scripts.size(), 1u);

@@ -48,18 +48,28 @@ TEST(Policy, UrlClasses) {
         {"https://evil" + domain + "/", false, false, false, true},
         {"https://" + domain + ".evil.com/", false, false, false, true},
         // An IDN host that only looks like the service domain.
-        {"https://xn--tllowmere-6za." + domain.substr(domain.find('.') + 1) + "/", false, false, false, true},
+        {"https://xn--tllowmere-6za." + domain.substr(domain.find('.') + 1) + "/", false, false,
+         false, true},
         {"https://" + signin + "/o/oauth2", false, true, false, true},
-        {"https://" + [&] { std::string s = signin; for (auto& c : s) c = static_cast<char>(std::toupper(c)); return s; }() + "./", false, true, false, true},
+        {"https://" +
+             [&] {
+                 std::string s = signin;
+                 for (auto& c : s) c = static_cast<char>(std::toupper(c));
+                 return s;
+             }() +
+             "./",
+         false, true, false, true},
         {"http://" + signin + "/", false, false, false, true},
         {"https://x." + signin + "/", false, false, false, true},
         {"https://appleid.apple.com.evil.com/", false, false, false, true},
         {"about:blank", false, false, true, false},
         {"data:text/html,hi", false, false, true, false},
         {"blob:https://" + domain + "/1234", false, false, true, false},
-        {std::string(settings::asset_scheme) + "://localhost/index.html", false, false, true, false},
+        {std::string(settings::asset_scheme) + "://localhost/index.html", false, false, true,
+         false},
         {"http://ipc.localhost/cmd", false, false, true, true},
-        {"https://" + std::string(settings::asset_scheme) + ".localhost/", false, false, true, true},
+        {"https://" + std::string(settings::asset_scheme) + ".localhost/", false, false, true,
+         true},
         {"http://other.localhost/", false, false, false, true},
         {"mailto:a@b.c", false, false, false, true},
         {"facetime-audio:123", false, false, false, true},

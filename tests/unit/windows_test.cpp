@@ -13,11 +13,12 @@ namespace {
 const std::string domain(settings::service_domain);
 
 TEST(BridgeConfig, IsCompactWithKeysInByteOrderAndFractionalNumbers) {
-    EXPECT_EQ(bridge_config_json("main", true, "https://" + domain + "/schedules", 1.0),
-              "{\"defaultStart\":\"https://" + domain +
-                  "/login\",\"label\":\"main\",\"lightsBottom\":46.0,\"lightsMiddle\":26.0,"
-                  "\"lightsRight\":90.0,\"overlay\":true,\"platform\":\"linux\",\"start\":\"https://" +
-                  domain + "/schedules\",\"version\":\"2.0.2\",\"zoom\":1.0}");
+    EXPECT_EQ(
+        bridge_config_json("main", true, "https://" + domain + "/schedules", 1.0),
+        "{\"defaultStart\":\"https://" + domain +
+            "/login\",\"label\":\"main\",\"lightsBottom\":46.0,\"lightsMiddle\":26.0,"
+            "\"lightsRight\":90.0,\"overlay\":true,\"platform\":\"linux\",\"start\":\"https://" +
+            domain + "/schedules\",\"version\":\"2.0.2\",\"zoom\":1.0}");
     const std::string popup = bridge_config_json("page-3", false, std::nullopt, 0.67);
     EXPECT_NE(popup.find("\"label\":\"page-3\""), std::string::npos);
     EXPECT_NE(popup.find("\"overlay\":false"), std::string::npos);

@@ -40,17 +40,20 @@ bool handle_close_requested(App& app, std::string_view label) {
     save_window_state(app);
     if (app.platform.is_fullscreen(main_label).value_or(false)) {
         app.platform.set_fullscreen(main_label, false);
-        app.platform.after(hide_after_fullscreen,
-                           [&app] { app.platform.hide_window(main_label); });
+        app.platform.after(hide_after_fullscreen, [&app] { app.platform.hide_window(main_label); });
     } else {
         app.platform.hide_window(main_label);
     }
     return true;
 }
 
-void handle_reopen(App& app) { reveal_main(app); }
+void handle_reopen(App& app) {
+    reveal_main(app);
+}
 
-void handle_shutdown(App& app) { save_window_state(app); }
+void handle_shutdown(App& app) {
+    save_window_state(app);
+}
 
 void reveal_main(App& app) {
     if (!app.platform.has_window(main_label)) return;

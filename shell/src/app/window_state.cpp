@@ -25,7 +25,9 @@ std::optional<int> coordinate(const nlohmann::json& entry, const char* key) {
 
 }  // namespace
 
-bool is_tracked_window(std::string_view label) { return label == main_label; }
+bool is_tracked_window(std::string_view label) {
+    return label == main_label;
+}
 
 std::optional<WindowGeometry> parse_window_state(std::string_view bytes) {
     const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
@@ -42,7 +44,8 @@ std::optional<WindowGeometry> parse_window_state(std::string_view bytes) {
     geometry.y = coordinate(*entry, "y");
     if (!geometry.x || !geometry.y) geometry.x = geometry.y = std::nullopt;
     const auto maximized = entry->find("maximized");
-    geometry.maximized = maximized != entry->end() && maximized->is_boolean() && maximized->get<bool>();
+    geometry.maximized =
+        maximized != entry->end() && maximized->is_boolean() && maximized->get<bool>();
     return geometry;
 }
 

@@ -17,17 +17,19 @@ inline constexpr std::array<std::string_view, 8> system_schemes = {
 
 // Path prefixes of the service whose pages are worth reopening at the next start, in the
 // order they are tried.  Only "/g/" (the workspaces) is a prefix of everything below it.
+// clang-format off
 inline constexpr std::array<std::string_view, 38> remembered_routes = {
-    "/g/",          "/dashboard",       "/home",           "/schedules",
-    "/schedule-generator", "/schedule-studio", "/availability", "/credentials",
-    "/history",     "/rules",           "/unassigned",     "/validate",
-    "/confirmations", "/lines",         "/notifications",  "/reports",
-    "/send-email",  "/site-emails",     "/solver",         "/sync-calendars",
-    "/system",      "/tasks",           "/team-tasks",     "/chat",
-    "/fellows",     "/profile",         "/radiologists",   "/sites",
-    "/changelog",   "/connect-claude",  "/my-analytics",   "/my-availability",
-    "/my-profile",  "/my-schedule",     "/site-billing",   "/site-profile",
-    "/site-schedule", "/admin"};
+    "/g/",                 "/dashboard",          "/home",               "/schedules",
+    "/schedule-generator", "/schedule-studio",    "/availability",       "/credentials",
+    "/history",            "/rules",              "/unassigned",         "/validate",
+    "/confirmations",      "/lines",              "/notifications",      "/reports",
+    "/send-email",         "/site-emails",        "/solver",             "/sync-calendars",
+    "/system",             "/tasks",              "/team-tasks",         "/chat",
+    "/fellows",            "/profile",            "/radiologists",       "/sites",
+    "/changelog",          "/connect-claude",     "/my-analytics",       "/my-availability",
+    "/my-profile",         "/my-schedule",        "/site-billing",       "/site-profile",
+    "/site-schedule",      "/admin"};
+// clang-format on
 
 // "https://" + service domain + "/login".
 std::string default_start_url();

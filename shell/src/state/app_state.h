@@ -33,7 +33,7 @@ struct AppState {
 // The four operations on the persisted record; the setters write the file.
 std::optional<std::string> last_url(const AppState& state);
 void set_last_url(AppState& state, const std::string& url);  // writes only on a change
-double zoom(const AppState& state);                             // stored zoom in [0.5, 2.0], else 1.0
-void set_zoom(AppState& state, double factor);                  // always writes
+double zoom(const AppState& state);                          // stored zoom in [0.5, 2.0], else 1.0
+void set_zoom(AppState& state, double factor);               // always writes
 
 }  // namespace tallowmere

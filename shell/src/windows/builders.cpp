@@ -18,8 +18,8 @@ constexpr std::chrono::milliseconds reveal_delay{1500};
 void configure_webview(App& app, WindowSpec& spec, bool overlay,
                        const std::optional<std::string>& start) {
     spec.user_agent = user_agent(app.platform.engine_user_agent());
-    spec.bridge_script =
-        bridge_script(bridge_source(), bridge_config_json(spec.label, overlay, start, zoom(app.state)));
+    spec.bridge_script = bridge_script(
+        bridge_source(), bridge_config_json(spec.label, overlay, start, zoom(app.state)));
 }
 
 bool build_main_window(App& app, const url::Url& start, std::string& error) {

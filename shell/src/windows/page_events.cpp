@@ -9,7 +9,9 @@
 namespace tallowmere {
 
 // Every navigation is let through until the navigation policy decides otherwise.
-bool decide_navigation(App&, std::string_view, std::string_view) { return true; }
+bool decide_navigation(App&, std::string_view, std::string_view) {
+    return true;
+}
 
 // New windows are refused until pop-ups get their own windows.
 void handle_new_window_request(App&, std::string_view, std::string_view) {}

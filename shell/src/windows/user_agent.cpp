@@ -8,7 +8,9 @@ namespace {
 // What WebKitGTK 2.50 claims; used only when the engine's own user agent names no version.
 constexpr std::string_view fallback_safari_version = "60.5";
 
-bool is_version_character(char c) { return (c >= '0' && c <= '9') || c == '.'; }
+bool is_version_character(char c) {
+    return (c >= '0' && c <= '9') || c == '.';
+}
 
 // The engine's "Version/" token as it writes it, digits and dots.
 std::string_view safari_version(std::string_view engine_user_agent) {
