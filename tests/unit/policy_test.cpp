@@ -2,6 +2,9 @@
 
 #include <gtest/gtest.h>
 
+#include <fstream>
+#include <nlohmann/json.hpp>
+
 #include "build_settings.h"
 
 namespace tallowmere {
@@ -154,6 +157,38 @@ TEST(Policy, DeepLinkTargets) {
         if (target) {
             EXPECT_EQ(target->href(), *c.target);
         }
+    }
+}
+
+// The bridge keeps its own copies of the app-host and sign-in-host tests; both sides read this
+// table, so they cannot drift apart.
+TEST(Policy, SameAnswersAsTheBridge) {
+    std::ifstream file(TM_SOURCE_DIR "/tests/web/fixtures/host-classes.json");
+    ASSERT_TRUE(file) << "host-classes.json";
+    const auto table = nlohmann::json::parse(file);
+    std::string upper_domain = domain;
+    for (char& c : upper_domain) c = static_cast<char>(std::toupper(c));
+    const auto host_of = [&](const nlohmann::json& value) {
+        std::string host = value.is_string() ? value.get<std::string>() : "";
+        for (auto [token, replacement] :
+             {std::pair{"{domain}", domain}, {"{DOMAIN}", upper_domain}}) {
+            if (const auto at = host.find(token); at != std::string::npos) {
+                host.replace(at, std::string_view(token).size(), replacement);
+            }
+        }
+        return host;
+    };
+    for (const auto& row : table.at("appHost")) {
+        EXPECT_EQ(is_app_host(host_of(row[0])), row[1].get<bool>()) << row[0];
+    }
+    for (const auto& row : table.at("authHost")) {
+        const std::string host = host_of(row[0]);
+        if (host.empty()) continue;  // a URL without a host is never a sign-in URL
+        EXPECT_EQ(is_auth_url(parsed("https://" + host + "/")), row[1].get<bool>()) << host;
+    }
+    for (const auto& row : table.at("systemSchemeUrls")) {
+        const url::Url u = parsed(row[0].get<std::string>());
+        EXPECT_EQ(is_system_scheme(u.scheme()), row[1].get<bool>()) << row[0];
     }
 }
 
