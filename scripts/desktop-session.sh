@@ -17,9 +17,11 @@ start_desktop_session() {
         waited=$((waited + 1))
         if [ "$waited" -gt 100 ]; then echo "Xvfb did not start" >&2; return 1; fi
     done
-    # The session bus after DISPLAY, or the portal it may start floods stderr.
-    eval "$(dbus-launch --sh-syntax)"
-    desktop_pids+=("$DBUS_SESSION_BUS_PID")
+    local bus
+    bus=$(dbus-daemon --config-file="$(dirname "${BASH_SOURCE[0]}")/session-bus.conf" --fork \
+        --print-address=1 --print-pid=1)
+    export DBUS_SESSION_BUS_ADDRESS=$(sed -n 1p <<<"$bus")
+    desktop_pids+=("$(sed -n 2p <<<"$bus")")
     openbox >/dev/null 2>&1 &
     desktop_pids+=($!)
     export GSK_RENDERER=cairo GTK_A11Y=none

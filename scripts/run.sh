@@ -12,4 +12,10 @@ if [ -z "${DISPLAY:-}" ] && [ -z "${WAYLAND_DISPLAY:-}" ]; then
     echo "(neither DISPLAY nor WAYLAND_DISPLAY is set). Run this from a graphical session." >&2
     exit 0
 fi
-exec build/release/shell/src/platform/gtk/tallowmere "$@"
+shell=build/release/shell/src/platform/gtk/tallowmere
+if [ -z "${DBUS_SESSION_BUS_ADDRESS:-}" ]; then
+    # A display without a desktop session (e.g. under xvfb-run): give the shell a session bus of
+    # its own, so that it is still single-instance.
+    exec dbus-run-session --config-file=scripts/session-bus.conf -- "$shell" "$@"
+fi
+exec "$shell" "$@"
