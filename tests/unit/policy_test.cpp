@@ -50,9 +50,13 @@ TEST(Policy, UrlClasses) {
         {"https://user:pw@" + domain + ":8443/x?q#f", true, false, false, true},
         {"https://evil" + domain + "/", false, false, false, true},
         {"https://" + domain + ".evil.com/", false, false, false, true},
-        // An IDN host that only looks like the service domain.
+        // An IDN host that only looks like the service domain, written encoded and not.
         {"https://xn--tllowmere-6za." + domain.substr(domain.find('.') + 1) + "/", false, false,
          false, true},
+        {"https://t\u0430llowmere." + domain.substr(domain.find('.') + 1) + "/", false, false,
+         false, true},
+        // Full-width letters and dot map to the service domain itself.
+        {"https://\uFF2C\uFF35\uFF2D\uFF25\uFF31\uFF0E" + domain + "/", true, false, false, true},
         {"https://" + signin + "/o/oauth2", false, true, false, true},
         {"https://" +
              [&] {
