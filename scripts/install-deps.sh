@@ -8,7 +8,7 @@ packages=(
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
     # the desktop the tests and benchmarks run the shell on
-    xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 x11-utils xdotool wmctrl imagemagick openssl
+    xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
 )

@@ -4,7 +4,9 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
-import { TestWorld } from './lib/session.mjs';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
+import { TestWorld, APP_ID } from './lib/session.mjs';
 import { TITLES } from './lib/pages.mjs';
 import { waitFor, sleep } from './lib/wait.mjs';
 
@@ -77,4 +79,42 @@ test('size, position and maximized state come back after a restart', { timeout: 
   ({ shell, win } = await startOnSignIn(world));
   await waitFor(() => isMaximized(win.id), { timeout: 5000, what: 'the window to come back maximized', last: () => world.x.wmState(win.id) });
   await world.screenshot(win.id, 'restored-maximized');
+});
+
+// What the desktop does when it ends the app from outside (a dock's Quit, the session ending):
+// activate the application's own quit action over the session bus.
+async function quitFromTheDesktop(world, shell) {
+  const objectPath = '/' + APP_ID.replaceAll('.', '/');
+  await promisify(execFile)(
+    'gdbus',
+    ['call', '--session', '--dest', APP_ID, '--object-path', objectPath, '--method',
+      'org.gtk.Actions.Activate', 'quit', '[]', '{}'],
+    { env: world.baseEnv, timeout: 10000 }
+  );
+  const exit = await Promise.race([shell.exit, sleep(10000).then(() => null)]);
+  assert.ok(exit, 'the quit action ends the process');
+  assert.equal(exit.code, 0, `the quit action ends the process cleanly (got ${JSON.stringify(exit)})`);
+}
+
+test('quitting while the main window is hidden keeps its size and position', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+
+  let { shell, win } = await startOnSignIn(world);
+  await world.x.resize(win.id, 1000, 700);
+  await world.x.exec('xdotool', ['windowmove', String(win.id), '210', '130']);
+  const placed = await waitFor(
+    async () => {
+      const i = await world.x.info(win.id);
+      return i.width === 1000 && i.height === 700 && i.x === 210 && i.y === 130 ? i : null;
+    },
+    { what: 'the window at 210,130 sized 1000x700', last: () => world.x.info(win.id) }
+  );
+  await world.x.close(win.id);
+  await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the window to be hidden' });
+  await quitFromTheDesktop(world, shell);
+
+  ({ shell, win } = await startOnSignIn(world));
+  const restored = await world.x.info(win.id);
+  assert.deepEqual([restored.width, restored.height], [placed.width, placed.height], 'size restored');
+  assert.deepEqual([restored.x, restored.y], [placed.x, placed.y], 'position restored (X11)');
 });

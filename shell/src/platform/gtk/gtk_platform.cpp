@@ -182,8 +182,12 @@ std::optional<WindowGeometry> GtkPlatform::window_geometry(std::string_view labe
     if (handle == nullptr) return std::nullopt;
     WindowGeometry geometry;
     gtk_window_get_default_size(handle->window, &geometry.size.width, &geometry.size.height);
-    geometry.maximized = gtk_window_is_maximized(handle->window) != FALSE;
-    if (auto position = window_position(handle->window)) {
+    // A hidden window reports the place and state it will be shown with again.
+    geometry.maximized =
+        gtk_window_is_maximized(handle->window) != FALSE || handle->maximize_on_show;
+    auto position = window_position(handle->window);
+    if (!position) position = handle->pending_position;
+    if (position) {
         geometry.x = position->x;
         geometry.y = position->y;
     }
