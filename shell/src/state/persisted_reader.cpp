@@ -5,6 +5,8 @@
 // must be an error (general parsers keep the last one silently), a byte order mark is not
 // whitespace, and a number too large for a double is still a number (general parsers reject it,
 // which would reject the whole file even when the number sits under a key we skip).
+#include <unicode/utf8.h>
+
 #include <charconv>
 #include <cstddef>
 #include <cstdint>
@@ -117,35 +119,17 @@ bool read_escape(Cursor& in, std::string& out) {
     return true;
 }
 
-// One well-formed UTF-8 sequence starting with a byte of 0x80 or more, copied to out.  Overlong
-// forms, encoded surrogates and code points past U+10FFFF are rejected.
+// One well-formed UTF-8 sequence starting with a byte of 0x80 or more, copied to out.  ICU
+// rejects overlong forms, encoded surrogates and code points past U+10FFFF.
 bool read_utf8_sequence(Cursor& in, std::string& out) {
-    const unsigned char lead = in.peek();
-    int trailing = 0;
-    unsigned char second_min = 0x80;
-    unsigned char second_max = 0xBF;
-    if (lead >= 0xC2 && lead <= 0xDF) {
-        trailing = 1;
-    } else if (lead >= 0xE0 && lead <= 0xEF) {
-        trailing = 2;
-        if (lead == 0xE0) second_min = 0xA0;
-        if (lead == 0xED) second_max = 0x9F;
-    } else if (lead >= 0xF0 && lead <= 0xF4) {
-        trailing = 3;
-        if (lead == 0xF0) second_min = 0x90;
-        if (lead == 0xF4) second_max = 0x8F;
-    } else {
-        return false;
-    }
-    if (in.text.size() - in.pos <= static_cast<std::size_t>(trailing)) return false;
-    for (int i = 1; i <= trailing; ++i) {
-        const auto byte = static_cast<unsigned char>(in.text[in.pos + i]);
-        const unsigned char min = i == 1 ? second_min : 0x80;
-        const unsigned char max = i == 1 ? second_max : 0xBF;
-        if (byte < min || byte > max) return false;
-    }
-    out.append(in.text.substr(in.pos, trailing + 1));
-    in.pos += trailing + 1;
+    const auto* data = reinterpret_cast<const std::uint8_t*>(in.text.data());
+    const auto length = static_cast<std::int64_t>(in.text.size());
+    auto next = static_cast<std::int64_t>(in.pos);
+    UChar32 c;
+    U8_NEXT(data, next, length, c);
+    if (c < 0) return false;
+    out.append(in.text.substr(in.pos, static_cast<std::size_t>(next) - in.pos));
+    in.pos = static_cast<std::size_t>(next);
     return true;
 }
 

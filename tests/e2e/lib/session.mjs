@@ -11,6 +11,7 @@ import { fileURLToPath } from 'node:url';
 import { startStandIn, DEFAULT_SETTINGS } from './standin.mjs';
 import { X11 } from './x11.mjs';
 import { waitFor, sleep } from './wait.mjs';
+import { stopGroup } from './processes.mjs';
 
 export const APP_ID = 'com.tallowmere.desktop';
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -52,23 +53,6 @@ export function buildSettings(binary) {
 function track(child) {
   const file = process.env.TM_E2E_PIDFILE;
   if (file) appendFile(file, `${child.pid}\n`).catch(() => {});
-}
-
-async function stopGroup(child, grace = 3000) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  try {
-    process.kill(-child.pid, 'SIGTERM');
-  } catch {
-    return;
-  }
-  const timer = sleep(grace).then(() => 'timeout');
-  if ((await Promise.race([exited, timer])) === 'timeout') {
-    try {
-      process.kill(-child.pid, 'SIGKILL');
-    } catch {}
-    await exited;
-  }
 }
 
 function slug(text) {
@@ -149,27 +133,9 @@ export class TestWorld {
   }
 
   // A session bus of this test's own, so that the single-instance name is never held by a
-  // shell from another test. It activates no services from the system's service directories:
-  // the desktop portal found there does not answer in a container without a desktop, and
-  // every call into it (GTK asks it for settings at start-up) would wait out a timeout.
+  // shell from another test. Its configuration activates no services (see the file).
   async startBus() {
-    const config = path.join(this.root, 'session-bus.conf');
-    await writeFile(
-      config,
-      `<!DOCTYPE busconfig PUBLIC "-//freedesktop//DTD D-Bus Bus Configuration 1.0//EN"
- "http://www.freedesktop.org/standards/dbus/1.0/busconfig.dtd">
-<busconfig>
-  <type>session</type>
-  <listen>unix:dir=${this.dirs.runtime}</listen>
-  <auth>EXTERNAL</auth>
-  <policy context="default">
-    <allow send_destination="*" eavesdrop="true"/>
-    <allow eavesdrop="true"/>
-    <allow own="*"/>
-  </policy>
-</busconfig>
-`
-    );
+    const config = path.join(REPO, 'scripts', 'session-bus.conf');
     const args = process.env.TM_E2E_SYSTEM_SERVICES === '1' ? ['--session'] : [`--config-file=${config}`];
     const bus = spawn('dbus-daemon', [...args, '--nofork', '--nopidfile', '--print-address=1'], {
       env: this.baseEnv,

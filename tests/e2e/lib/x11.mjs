@@ -6,6 +6,7 @@ import { spawn, execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { existsSync } from 'node:fs';
 import { waitFor } from './wait.mjs';
+import { stopGroup } from './processes.mjs';
 
 const run = promisify(execFile);
 
@@ -41,7 +42,7 @@ export async function startDesktop({ width = 1920, height = 1080, log = () => {}
     });
     if (!display) {
       log(`Xvfb :${n}: ${stderr}`);
-      stopChild(xvfb);
+      stopGroup(xvfb);
     }
   }
   if (!display) throw new Error('could not start Xvfb on any display from :50 to :199');
@@ -58,21 +59,10 @@ export async function startDesktop({ width = 1920, height = 1080, log = () => {}
   });
   // The window manager goes first, so it does not complain about losing its display.
   const stop = async () => {
-    await stopChild(openbox);
-    await stopChild(xvfb);
+    await stopGroup(openbox);
+    await stopGroup(xvfb);
   };
   return { display, xvfbPid: xvfb.pid, openboxPid: openbox.pid, stop, x };
-}
-
-async function stopChild(child) {
-  if (child.exitCode !== null || child.signalCode !== null) return;
-  const exited = new Promise((resolve) => child.once('exit', resolve));
-  try {
-    process.kill(-child.pid, 'SIGTERM');
-  } catch {
-    return;
-  }
-  await Promise.race([exited, new Promise((r) => setTimeout(r, 3000))]);
 }
 
 // xprop prints non-ASCII bytes of UTF-8 strings as octal escapes; turn them back into text.
