@@ -2,7 +2,7 @@
 """Writes a seed corpus for url_fuzz from urltestdata.json: one file per case, the input
 alone or, when the case has a base, the input, a newline and the base; and two long hosts.
 
-    tests/fuzz/url_corpus.py ../shared/testdata/wpt/urltestdata.json /tmp/url-corpus
+    tests/fuzz/url_corpus.py tests/data/wpt/urltestdata.json /tmp/url-corpus
 """
 import json
 import pathlib
