@@ -13,7 +13,8 @@ set(TM_SIGN_IN_HOSTS
 set(TM_COPYRIGHT "© 2026 Tallowmere Inc." CACHE STRING "Copyright line")
 
 set(TM_PRODUCT_NAME "Tallowmere")
-set(TM_VERSION "2.0.2")
+# The version is the project's (CMakeLists.txt); everything else reads it from here.
+set(TM_VERSION "${PROJECT_VERSION}")
 set(TM_APP_ID "com.tallowmere.desktop")
 set(TM_PACKAGE_NAME "tallowmere-desktop")
 set(TM_AUTHORS "Tallowmere Inc.")
@@ -55,3 +56,6 @@ configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.h.in"
 # The same values for scripts and test tooling that run outside C++.
 configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.json.in"
                "${TM_GENERATED_DIR}/build_settings.json" @ONLY)
+# The same values for the build step that substitutes them into the web assets.
+configure_file("${PROJECT_SOURCE_DIR}/cmake/asset_settings.cmake.in"
+               "${TM_GENERATED_DIR}/asset_settings.cmake" @ONLY)

@@ -1,5 +1,6 @@
 // The one interface through which the core reaches windows, web views, the main loop and the
-// desktop.  The GTK implementation is glue only; unit tests use a recording fake.
+// desktop.  The GTK implementation is glue only; unit tests use a recording fake that keeps the
+// same promises.
 #pragma once
 
 #include <chrono>
@@ -10,21 +11,21 @@
 #include <string_view>
 #include <vector>
 
+#include "state/window_geometry.h"
+
 namespace tallowmere {
 
-struct Size {
-    int width = 0;
-    int height = 0;
-};
-
 // Everything needed to build a window with its web view.
-struct WindowSpec {
+struct WindowOptions {
     std::string label;
     std::string url;  // first page, loaded at once
     std::string title;
     Size inner_size;
     Size min_inner_size;
-    bool centred = false;
+    // Where the window's top-left corner goes when it is first shown; nothing leaves it to the
+    // window manager.
+    std::optional<Point> position;
+    bool maximized = false;
     bool visible = true;
     // Undecorated, with the window controls drawn over the top-left corner of the page.
     bool overlay_title_bar = false;
@@ -33,21 +34,22 @@ struct WindowSpec {
     std::string bridge_script;
 };
 
-// A window's geometry as the window-state file keeps it.
-struct WindowGeometry {
-    Size size;
-    std::optional<int> x;  // position only where the display server lets us place windows
-    std::optional<int> y;
-    bool maximized = false;
-};
-
 class Platform {
 public:
     virtual ~Platform() = default;
 
     // Windows, found by label.  Operations are best effort: a missing window or a failed
     // operation is ignored by the implementation.
-    virtual bool build_window(const WindowSpec& spec, std::string& error) = 0;
+    //
+    // Promises every implementation keeps:
+    //  - a window is placed at its options' position, and maximized when they say so, when it is
+    //    first shown, whatever the window manager would have chosen;
+    //  - a hidden window comes back where and as it was (position, size, maximized) when shown
+    //    again;
+    //  - window_geometry reports the size and position the window has when neither maximized
+    //    nor in full screen, so a maximized window reports the place it returns to; a hidden
+    //    window reports what it will be shown with again.
+    virtual bool build_window(const WindowOptions& options, std::string& error) = 0;
     virtual bool has_window(std::string_view label) = 0;
     virtual void show_window(std::string_view label) = 0;
     virtual void hide_window(std::string_view label) = 0;
@@ -56,12 +58,13 @@ public:
     virtual std::optional<bool> is_fullscreen(std::string_view label) = 0;  // nothing: unknown
     virtual void set_fullscreen(std::string_view label, bool fullscreen) = 0;
     virtual void set_window_title(std::string_view label, std::string_view title) = 0;
+    // The overlaid window controls of an overlay-title-bar window.
+    virtual void set_window_controls_visible(std::string_view label, bool visible) = 0;
     virtual std::optional<WindowGeometry> window_geometry(std::string_view label) = 0;
-    virtual void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) = 0;
 
     // Web views.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
-    virtual void set_zoom(std::string_view label, double factor) = 0;
+    virtual void set_page_zoom(std::string_view label, double factor) = 0;
     // Fire and forget: the result and any error are dropped.
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
 
@@ -72,6 +75,9 @@ public:
     virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory
     virtual std::vector<std::string> launch_urls() = 0;  // links the process was started with
     virtual std::string engine_user_agent() = 0;         // the engine's own default user agent
+    // The work areas of the monitors that exist now (the screen less panels and docks), the
+    // primary monitor first; empty where the display server does not tell.
+    virtual std::vector<Rect> work_areas() = 0;
 };
 
 }  // namespace tallowmere

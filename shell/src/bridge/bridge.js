@@ -69,6 +69,8 @@
   }
 
   function applyRoot() {
+    // An XML document may have no root element yet when the bridge runs; start() tries again.
+    if (!root) return;
     root.setAttribute('data-tm-desktop', CFG.platform == null ? '' : String(CFG.platform));
     if (overlayActive()) {
       root.setAttribute('data-tm-overlay', '');
@@ -134,16 +136,25 @@
 
   applyRoot();
   runAll(onDecorated);
-  if (rootObserver) rootObserver.observe(root, { attributes: true });
+  if (rootObserver && root) rootObserver.observe(root, { attributes: true });
 
+  // A document without a body (an SVG or XML page) is watched from its root instead.
   function start() {
+    if (!root && document.documentElement) {
+      root = document.documentElement;
+      applyRoot();
+      if (rootObserver) rootObserver.observe(root, { attributes: true });
+    }
     runAll(onStart);
-    new MutationObserver(() => runAll(onBodyChange)).observe(document.body, {
-      subtree: true,
-      childList: true,
-      attributes: true,
-      attributeFilter: ['aria-label', 'data-state', 'data-collapsible'],
-    });
+    const content = document.body || root;
+    if (content) {
+      new MutationObserver(() => runAll(onBodyChange)).observe(content, {
+        subtree: true,
+        childList: true,
+        attributes: true,
+        attributeFilter: ['aria-label', 'data-state', 'data-collapsible'],
+      });
+    }
     if (document.head) {
       new MutationObserver(() => runAll(onHeadChange)).observe(document.head, {
         childList: true,

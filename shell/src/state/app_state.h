@@ -7,7 +7,8 @@
 #include <optional>
 #include <string>
 
-#include "state/persisted.h"
+#include "state/desktop_state_file.h"
+#include "state/window_geometry.h"
 
 namespace tallowmere {
 
@@ -28,6 +29,10 @@ struct AppState {
     std::uint32_t page_counter = 0;
     bool main_revealed = false;
     bool main_fullscreen = false;
+    // The main window's geometry as its file holds it, and a count of its changes, so that a
+    // burst of moves and resizes is written once, after the last one.
+    std::optional<WindowGeometry> saved_geometry;
+    std::uint64_t geometry_changes = 0;
 };
 
 // The four operations on the persisted record; the setters write the file.

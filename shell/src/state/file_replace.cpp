@@ -5,7 +5,10 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <signal.h>
+
 #include <cerrno>
+#include <charconv>
 #include <system_error>
 
 namespace tallowmere {
@@ -45,6 +48,29 @@ std::filesystem::path temporary_path_for(const std::filesystem::path& file) {
     std::filesystem::path temporary = file;
     temporary += "." + std::to_string(::getpid()) + ".tmp";
     return temporary;
+}
+
+// A save killed mid-write leaves its temporary file behind; the next save clears away those of
+// processes that no longer run.  A live process's file may be a save in progress: it stays.
+void remove_leftover_temporaries(const std::filesystem::path& file) {
+    const std::string prefix = file.filename().string() + ".";
+    constexpr std::string_view suffix = ".tmp";
+    std::error_code error;
+    for (const auto& entry : std::filesystem::directory_iterator(file.parent_path(), error)) {
+        const std::string name = entry.path().filename().string();
+        if (name.size() <= prefix.size() + suffix.size() || !name.starts_with(prefix) ||
+            !name.ends_with(suffix)) {
+            continue;
+        }
+        const std::string_view digits(name.data() + prefix.size(),
+                                      name.size() - prefix.size() - suffix.size());
+        pid_t pid = 0;
+        const auto [end, parsed] =
+            std::from_chars(digits.data(), digits.data() + digits.size(), pid);
+        if (parsed != std::errc{} || end != digits.data() + digits.size() || pid <= 0) continue;
+        if (pid == ::getpid() || ::kill(pid, 0) == 0 || errno != ESRCH) continue;
+        ::unlink(entry.path().c_str());
+    }
 }
 
 // The permission bits the replacement should carry: the existing file's own, as a write in place
@@ -93,6 +119,7 @@ bool replace_file(const std::filesystem::path& file, std::string_view bytes) {
     std::optional<mode_t> mode;
     if (!existing_mode(file, mode)) return false;
 
+    remove_leftover_temporaries(file);
     const std::filesystem::path temporary = temporary_path_for(file);
     ::unlink(temporary.c_str());
     FileDescriptor output(

@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "policy/policy.h"
+#include "windows/window_controls.h"
 
 namespace tallowmere {
 

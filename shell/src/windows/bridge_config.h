@@ -6,11 +6,6 @@
 
 namespace tallowmere {
 
-// The window controls' band at the top left of an overlay window, in points at zoom 1.
-inline constexpr double lights_right = 90.0;
-inline constexpr double lights_bottom = 46.0;
-inline constexpr double lights_middle = 26.0;
-
 // The marker in the bridge source that each window replaces with its configuration.
 inline constexpr std::string_view bridge_config_marker = "/*__TM_CONFIG__*/ {}";
 

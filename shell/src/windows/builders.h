@@ -8,6 +8,7 @@
 
 #include "app/app.h"
 #include "url/url.h"
+#include "windows/placement.h"
 
 namespace tallowmere {
 
@@ -17,18 +18,15 @@ inline constexpr Size secondary_inner_size{1100, 820};
 inline constexpr Size secondary_min_inner_size{640, 480};
 
 // The user agent and the bridge with this window's configuration.
-void configure_webview(App& app, WindowSpec& spec, bool overlay,
+void configure_webview(App& app, WindowOptions& options, bool overlay,
                        const std::optional<std::string>& start);
 
-// Builds the hidden main window on the launch page, with the start URL for the launch page to
-// open, applies the stored zoom and starts the reveal timer.
-bool build_main_window(App& app, const url::Url& start, std::string& error);
+// Builds the hidden main window on the launch page, in its place, with the start URL for the
+// launch page to open; applies the stored zoom and starts the reveal timer.
+bool build_main_window(App& app, const url::Url& start, const Placement& placement,
+                       std::string& error);
 
 bool build_secondary_window(App& app, std::string_view label, std::string_view url,
                             std::string_view title);
-
-// Shows the main window the first time only: at its first finished load or when the reveal
-// timer fires, whichever comes first, and never after reveal_main.
-void reveal_main_once(App& app);
 
 }  // namespace tallowmere

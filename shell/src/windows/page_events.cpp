@@ -2,7 +2,7 @@
 
 #include "policy/policy.h"
 #include "url/url.h"
-#include "windows/builders.h"
+#include "windows/main_window.h"
 #include "windows/page_sync.h"
 #include "windows/window_title.h"
 
@@ -16,7 +16,10 @@ bool decide_navigation(App&, std::string_view, std::string_view) {
 // New windows are refused until pop-ups get their own windows.
 void handle_new_window_request(App&, std::string_view, std::string_view) {}
 
+// Nothing keeps watch over loads yet, so their start and their failure change nothing.
 void handle_load_started(App&, std::string_view, std::string_view) {}
+
+void handle_load_failed(App&, std::string_view, std::string_view) {}
 
 void handle_load_finished(App& app, std::string_view label, std::string_view url) {
     sync_page(app, label);

@@ -6,8 +6,9 @@
 namespace tallowmere {
 
 // The Safari-form user agent the service expects of the desktop shell, with the shell's product
-// token.  The Safari version is the one the engine itself claims in its default user agent,
-// since there is no macOS version to derive it from here.
+// token.  The platform token and the Safari version are the ones the engine itself claims in its
+// default user agent: the platform is what makes pages offer this desktop's shortcuts (Ctrl, not
+// Command), and there is no macOS version to derive the Safari version from here.
 std::string user_agent(std::string_view engine_user_agent);
 
 }  // namespace tallowmere

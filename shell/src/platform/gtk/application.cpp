@@ -1,23 +1,39 @@
 #include "platform/gtk/application.h"
 
-#include <cstdlib>
+#include <glib-unix.h>
+
+#include <csignal>
+#include <cstdio>
+#include <memory>
 #include <string>
+#include <utility>
 #include <vector>
 
-#include "app/lifecycle.h"
 #include "build_settings.h"
-#include "platform/gtk/display_check.h"
+#include "lifecycle/deep_links.h"
+#include "lifecycle/lifecycle.h"
+#include "lifecycle/setup.h"
 #include "platform/gtk/gtk_platform.h"
 
 namespace tallowmere::gtk {
 
 namespace {
 
-// GtkApplication, except that start-up checks the display first.  GTK's own start-up would exit
-// with a bare warning when the display cannot be opened; and only the primary instance starts
-// up, so a second launch that just hands over to it never pays for opening a display.
+// What the primary instance runs: the platform and the core's App on it.  A launch that only
+// hands over to the primary instance never builds it, and so never opens a display.
+struct Running {
+    explicit Running(GtkApplication* application) : platform(application), app{platform, {}} {
+        platform.attach(app);
+    }
+    GtkPlatform platform;
+    App app;
+    bool set_up = false;
+};
+
 struct ShellApplication {
     GtkApplication parent_instance;
+    Running* running;
+    int exit_status;
 };
 
 struct ShellApplicationClass {
@@ -26,134 +42,129 @@ struct ShellApplicationClass {
 
 G_DEFINE_TYPE(ShellApplication, shell_application, GTK_TYPE_APPLICATION)
 
+ShellApplication* shell_application(gpointer application) {
+    return G_TYPE_CHECK_INSTANCE_CAST(application, shell_application_get_type(), ShellApplication);
+}
+
+void report_missing_display() {
+    std::fprintf(stderr,
+                 "%.*s needs a graphical desktop: no display could be opened (DISPLAY / "
+                 "WAYLAND_DISPLAY).\n",
+                 static_cast<int>(settings::product_name.size()), settings::product_name.data());
+}
+
+// A logout, `kill` or Ctrl+C in a terminal quits like the Quit item, so the window's geometry
+// is written on the way out.
+gboolean on_quit_signal(gpointer application) {
+    g_application_quit(G_APPLICATION(application));
+    return G_SOURCE_CONTINUE;
+}
+
+void on_quit_action(GSimpleAction*, GVariant*, gpointer application) {
+    g_application_quit(G_APPLICATION(application));
+}
+
+void add_quit_action(GtkApplication* application) {
+    GSimpleAction* quit = g_simple_action_new("quit", nullptr);
+    g_signal_connect(quit, "activate", G_CALLBACK(on_quit_action), application);
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit));
+    g_object_unref(quit);
+    const char* accels[] = {"<Control>q", nullptr};
+    gtk_application_set_accels_for_action(application, "app.quit", accels);
+}
+
+void set_up(ShellApplication& self) {
+    self.running->set_up = true;
+    std::string error;
+    if (!setup(self.running->app, error)) {
+        g_printerr("%s: %s\n", std::string(settings::product_name).c_str(), error.c_str());
+        self.exit_status = 1;
+        g_application_quit(G_APPLICATION(&self));
+    }
+}
+
+// Only the primary instance starts up; GTK's own start-up would end the process with a bare
+// warning when the display cannot be opened.
 void shell_application_startup(GApplication* application) {
     if (!gtk_init_check()) {
         report_missing_display();
         std::exit(1);
     }
     G_APPLICATION_CLASS(shell_application_parent_class)->startup(application);
+    auto& self = *shell_application(application);
+    self.running = new Running(GTK_APPLICATION(application));
+    self.running->platform.start();
+    add_quit_action(GTK_APPLICATION(application));
+    for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
+        g_unix_signal_add(signal_number, on_quit_signal, application);
+    }
+}
+
+void shell_application_activate(GApplication* application) {
+    auto& self = *shell_application(application);
+    if (!self.running->set_up) {
+        set_up(self);
+    } else {
+        handle_reopen(self.running->app);
+    }
+}
+
+void shell_application_open(GApplication* application, GFile** files, int count, const char*) {
+    auto& self = *shell_application(application);
+    std::vector<std::string> uris;
+    for (int i = 0; i < count; ++i) {
+        gchar* uri = g_file_get_uri(files[i]);
+        uris.emplace_back(uri);
+        g_free(uri);
+    }
+    if (!self.running->set_up) {
+        self.running->platform.set_launch_urls(std::move(uris));
+        set_up(self);
+    } else {
+        handle_opened_links(self.running->app, uris);
+    }
+}
+
+void shell_application_shutdown(GApplication* application) {
+    auto& self = *shell_application(application);
+    if (self.running != nullptr) {
+        if (self.running->set_up) handle_shutdown(self.running->app);
+        self.running->platform.close_all_windows();
+    }
+    G_APPLICATION_CLASS(shell_application_parent_class)->shutdown(application);
+}
+
+void shell_application_finalize(GObject* object) {
+    delete std::exchange(shell_application(object)->running, nullptr);
+    G_OBJECT_CLASS(shell_application_parent_class)->finalize(object);
 }
 
 void shell_application_class_init(ShellApplicationClass* klass) {
+    G_OBJECT_CLASS(klass)->finalize = shell_application_finalize;
     G_APPLICATION_CLASS(klass)->startup = shell_application_startup;
+    G_APPLICATION_CLASS(klass)->activate = shell_application_activate;
+    G_APPLICATION_CLASS(klass)->open = shell_application_open;
+    G_APPLICATION_CLASS(klass)->shutdown = shell_application_shutdown;
 }
 
-void shell_application_init(ShellApplication*) {}
-
-GtkApplication* new_shell_application() {
-    return GTK_APPLICATION(g_object_new(shell_application_get_type(),                             //
-                                        "application-id", std::string(settings::app_id).c_str(),  //
-                                        "flags", G_APPLICATION_HANDLES_OPEN,                      //
-                                        nullptr));
+void shell_application_init(ShellApplication* self) {
+    self->running = nullptr;
+    self->exit_status = 0;
 }
-
-class Application {
-public:
-    Application()
-        : gtk_application_(new_shell_application()),
-          platform_(gtk_application_),
-          app_{platform_, AppState{}} {
-        platform_.attach(app_);
-        g_signal_connect(gtk_application_, "startup", G_CALLBACK(on_startup), this);
-        g_signal_connect(gtk_application_, "activate", G_CALLBACK(on_activate), this);
-        g_signal_connect(gtk_application_, "open", G_CALLBACK(on_open), this);
-        g_signal_connect(gtk_application_, "shutdown", G_CALLBACK(on_shutdown), this);
-    }
-
-    ~Application() {
-        platform_.close_all_windows();
-        g_object_unref(gtk_application_);
-    }
-
-    Application(const Application&) = delete;
-    Application& operator=(const Application&) = delete;
-
-    int run(int argc, char** argv) {
-        int status = g_application_run(G_APPLICATION(gtk_application_), argc, argv);
-        return exit_status_ != 0 ? exit_status_ : status;
-    }
-
-private:
-    // Only the primary instance gets here; a second launch only forwards to it.
-    static void on_startup(GApplication*, gpointer data) {
-        auto& self = *static_cast<Application*>(data);
-        self.platform_.start();
-        self.add_quit_action();
-    }
-
-    static void on_activate(GApplication*, gpointer data) {
-        auto& self = *static_cast<Application*>(data);
-        if (!self.set_up_) {
-            self.set_up();
-        } else {
-            handle_reopen(self.app_);
-        }
-    }
-
-    static void on_open(GApplication*, GFile** files, int count, char*, gpointer data) {
-        auto& self = *static_cast<Application*>(data);
-        std::vector<std::string> uris;
-        for (int i = 0; i < count; ++i) {
-            gchar* uri = g_file_get_uri(files[i]);
-            uris.emplace_back(uri);
-            g_free(uri);
-        }
-        if (!self.set_up_) {
-            self.platform_.set_launch_urls(std::move(uris));
-            self.set_up();
-        } else {
-            self.received_deep_links_.insert(self.received_deep_links_.end(), uris.begin(),
-                                             uris.end());
-            self.hand_deep_links_to_core();
-        }
-    }
-
-    static void on_shutdown(GApplication*, gpointer data) {
-        auto& self = *static_cast<Application*>(data);
-        if (self.set_up_) handle_shutdown(self.app_);
-        self.platform_.close_all_windows();
-    }
-
-    static void on_quit(GSimpleAction*, GVariant*, gpointer data) {
-        g_application_quit(G_APPLICATION(static_cast<Application*>(data)->gtk_application_));
-    }
-
-    void set_up() {
-        set_up_ = true;
-        std::string error;
-        if (!setup(app_, error)) {
-            g_printerr("%s: %s\n", std::string(settings::product_name).c_str(), error.c_str());
-            exit_status_ = 1;
-            g_application_quit(G_APPLICATION(gtk_application_));
-        }
-    }
-
-    void add_quit_action() {
-        GSimpleAction* quit = g_simple_action_new("quit", nullptr);
-        g_signal_connect(quit, "activate", G_CALLBACK(on_quit), this);
-        g_action_map_add_action(G_ACTION_MAP(gtk_application_), G_ACTION(quit));
-        g_object_unref(quit);
-        const char* accels[] = {"<Control>q", nullptr};
-        gtk_application_set_accels_for_action(gtk_application_, "app.quit", accels);
-    }
-
-    // Links opened while the app runs.  Kept until the core takes them: deep-link handling is
-    // not wired yet.
-    void hand_deep_links_to_core() {}
-
-    GtkApplication* gtk_application_;
-    GtkPlatform platform_;
-    App app_;
-    bool set_up_ = false;
-    int exit_status_ = 0;
-    std::vector<std::string> received_deep_links_;
-};
 
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    Application application;
-    return application.run(argc, argv);
+    GObject* application = G_OBJECT(g_object_new(shell_application_get_type(),           //
+                                                 "application-id",                       //
+                                                 std::string(settings::app_id).c_str(),  //
+                                                 "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
+    int status = g_application_run(G_APPLICATION(application), argc, argv);
+    if (shell_application(application)->exit_status != 0) {
+        status = shell_application(application)->exit_status;
+    }
+    g_object_unref(application);
+    return status;
 }
 
 }  // namespace tallowmere::gtk

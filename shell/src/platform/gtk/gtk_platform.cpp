@@ -1,14 +1,17 @@
 #include "platform/gtk/gtk_platform.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "build_settings.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
 #include "platform/gtk/window_position.h"
+#include "windows/downloads.h"
 
 namespace tallowmere::gtk {
 
@@ -23,6 +26,20 @@ gboolean run_task_once(gpointer data) {
 
 void delete_task(gpointer data) {
     delete static_cast<Task*>(data);
+}
+
+// The window manager has settled a moment after it moved a window; the window's maximized and
+// full-screen state is known by then.
+constexpr guint position_settle_ms = 300;
+
+void on_surface_moved(GdkSurface* surface, gpointer data) {
+    static_cast<GtkPlatform*>(data)->window_moved(surface);
+}
+
+void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
+    WebKitURIRequest* request = webkit_download_get_request(download);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    handle_download_started(*static_cast<App*>(data), uri != nullptr ? uri : "");
 }
 
 }  // namespace
@@ -42,9 +59,12 @@ GtkPlatform::~GtkPlatform() {
 
 void GtkPlatform::start() {
     network_session_ = create_network_session();
+    g_signal_connect(network_session_, "download-started", G_CALLBACK(on_download_started), app_);
     web_context_ = webkit_web_context_new();
     register_app_scheme(web_context_);
-    window_controls_style_ = install_window_controls_style(gdk_display_get_default());
+    GdkDisplay* display = gdk_display_get_default();
+    window_controls_style_ = install_window_controls_style(display);
+    watch_window_moves(display, on_surface_moved, this);
 }
 
 void GtkPlatform::close_all_windows() {
@@ -69,49 +89,54 @@ WindowHandle* GtkPlatform::find(std::string_view label) {
 }
 
 void GtkPlatform::release(WindowHandle& handle) {
+    if (handle.position_check != 0) g_source_remove(std::exchange(handle.position_check, 0));
     g_signal_handlers_disconnect_by_data(handle.window, &handle);
     g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
     g_clear_object(&handle.web_view);
 }
 
-bool GtkPlatform::build_window(const WindowSpec& spec, std::string& error) {
+bool GtkPlatform::build_window(const WindowOptions& options, std::string& error) {
     if (web_context_ == nullptr || app_ == nullptr) {
         error = "the GTK platform is not running";
         return false;
     }
-    if (windows_.contains(spec.label)) {
-        error = "a window labelled \"" + spec.label + "\" already exists";
+    if (windows_.contains(options.label)) {
+        error = "a window labelled \"" + options.label + "\" already exists";
         return false;
     }
 
     auto* window = GTK_WINDOW(gtk_window_new());
     gtk_window_set_application(window, application_);
-    gtk_window_set_title(window, spec.title.c_str());
-    gtk_window_set_default_size(window, spec.inner_size.width, spec.inner_size.height);
+    gtk_window_set_title(window, options.title.c_str());
+    gtk_window_set_default_size(window, options.inner_size.width, options.inner_size.height);
 
-    WebKitWebView* web_view = create_web_view(spec, web_context_, network_session_);
+    WebKitWebView* web_view = create_web_view(options, web_context_, network_session_);
     // On the view rather than the window, so that it bounds the page area alone.
-    gtk_widget_set_size_request(GTK_WIDGET(web_view), spec.min_inner_size.width,
-                                spec.min_inner_size.height);
+    gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
+                                options.min_inner_size.height);
     GtkWidget* content = GTK_WIDGET(web_view);
-    if (spec.overlay_title_bar) content = overlay_window_controls(window, content);
+    GtkWidget* controls = nullptr;
+    if (options.overlay_title_bar) content = overlay_window_controls(window, content, &controls);
     gtk_window_set_child(window, content);
+    if (options.maximized) gtk_window_maximize(window);
 
     auto handle = std::make_unique<WindowHandle>();
-    handle->label = spec.label;
+    handle->label = options.label;
     handle->window = window;
     // Held until the label is forgotten: a destroyed window drops its child before its own
     // destroy signal, and the handlers still have to be disconnected from the view.
     handle->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
     handle->app = app_;
     handle->platform = this;
-    handle->centre_on_map = spec.centred;
-    WindowHandle& added = *windows_.emplace(spec.label, std::move(handle)).first->second;
+    handle->window_controls = controls;
+    handle->normal_position = options.position;
+    handle->place_on_map = options.position.has_value();
+    WindowHandle& added = *windows_.emplace(options.label, std::move(handle)).first->second;
     connect_window_events(added);
     connect_web_view_events(added);
 
-    webkit_web_view_load_uri(web_view, spec.url.c_str());
-    if (spec.visible) gtk_window_present(window);
+    webkit_web_view_load_uri(web_view, options.url.c_str());
+    if (options.visible) gtk_window_present(window);
     return true;
 }
 
@@ -132,9 +157,8 @@ void GtkPlatform::hide_window(std::string_view label) {
     // The window manager forgets a hidden window's place and state, and would treat it as new
     // when it comes back; it should come back as it was.
     handle->maximize_on_show = gtk_window_is_maximized(handle->window) != FALSE;
-    if (!handle->maximize_on_show) {
-        if (auto position = window_position(handle->window)) handle->pending_position = position;
-    }
+    remember_normal_position(*handle);
+    handle->place_on_map = handle->normal_position.has_value();
     gtk_widget_set_visible(GTK_WIDGET(handle->window), FALSE);
 }
 
@@ -177,43 +201,49 @@ void GtkPlatform::set_window_title(std::string_view label, std::string_view titl
         gtk_window_set_title(handle->window, std::string(title).c_str());
 }
 
+void GtkPlatform::set_window_controls_visible(std::string_view label, bool visible) {
+    auto* handle = find(label);
+    if (handle != nullptr && handle->window_controls != nullptr) {
+        gtk_widget_set_visible(handle->window_controls, visible ? TRUE : FALSE);
+    }
+}
+
+// Only a window in its normal state sits where it returns to; a maximized or full-screen one
+// keeps the place it had before.
+void GtkPlatform::remember_normal_position(WindowHandle& handle) {
+    if (gtk_window_is_maximized(handle.window) || gtk_window_is_fullscreen(handle.window)) return;
+    if (auto position = window_position(handle.window)) handle.normal_position = position;
+}
+
 std::optional<WindowGeometry> GtkPlatform::window_geometry(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return std::nullopt;
     WindowGeometry geometry;
+    // GTK keeps the default size at the window's size in its normal state.
     gtk_window_get_default_size(handle->window, &geometry.size.width, &geometry.size.height);
     // A hidden window reports the place and state it will be shown with again.
     geometry.maximized =
         gtk_window_is_maximized(handle->window) != FALSE || handle->maximize_on_show;
-    auto position = window_position(handle->window);
-    if (!position) position = handle->pending_position;
-    if (position) {
-        geometry.x = position->x;
-        geometry.y = position->y;
-    }
+    remember_normal_position(*handle);
+    geometry.position = handle->normal_position;
     return geometry;
 }
 
-void GtkPlatform::apply_window_geometry(std::string_view label, const WindowGeometry& geometry) {
-    auto* handle = find(label);
-    if (handle == nullptr) return;
-    if (geometry.size.width > 0 && geometry.size.height > 0) {
-        gtk_window_set_default_size(handle->window, geometry.size.width, geometry.size.height);
-    }
-    handle->maximize_on_show = false;
-    if (geometry.maximized) {
-        gtk_window_maximize(handle->window);
-    } else if (gtk_window_is_maximized(handle->window)) {
-        gtk_window_unmaximize(handle->window);
-    }
-    if (geometry.x && geometry.y) {
-        WindowPosition position{*geometry.x, *geometry.y};
-        handle->centre_on_map = false;
-        if (gtk_widget_get_mapped(GTK_WIDGET(handle->window))) {
-            move_window(handle->window, position);
-        } else {
-            handle->pending_position = position;
-        }
+void GtkPlatform::window_moved(GdkSurface* surface) {
+    for (auto& [label, handle] : windows_) {
+        if (gtk_native_get_surface(GTK_NATIVE(handle->window)) != surface) continue;
+        if (handle->position_check != 0) g_source_remove(handle->position_check);
+        handle->position_check = g_timeout_add(
+            position_settle_ms,
+            [](gpointer data) -> gboolean {
+                auto& moved = *static_cast<WindowHandle*>(data);
+                moved.position_check = 0;
+                moved.platform->remember_normal_position(moved);
+                handle_window_moved(*moved.app, moved.label);
+                return G_SOURCE_REMOVE;
+            },
+            handle.get());
+        return;
     }
 }
 
@@ -222,7 +252,7 @@ void GtkPlatform::navigate(std::string_view label, std::string_view url) {
         webkit_web_view_load_uri(handle->web_view, std::string(url).c_str());
 }
 
-void GtkPlatform::set_zoom(std::string_view label, double factor) {
+void GtkPlatform::set_page_zoom(std::string_view label, double factor) {
     if (auto* handle = find(label)) webkit_web_view_set_zoom_level(handle->web_view, factor);
 }
 
@@ -244,6 +274,12 @@ std::optional<std::filesystem::path> GtkPlatform::data_dir() {
     const char* data_home = g_get_user_data_dir();
     if (data_home == nullptr || *data_home == '\0') return std::nullopt;
     return std::filesystem::path(data_home) / std::string(settings::app_id);
+}
+
+std::vector<Rect> GtkPlatform::work_areas() {
+    GdkDisplay* display = gdk_display_get_default();
+    if (display == nullptr) return {};
+    return monitor_work_areas(display);
 }
 
 std::string GtkPlatform::engine_user_agent() {

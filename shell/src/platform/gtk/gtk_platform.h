@@ -32,7 +32,7 @@ public:
     // The window has been destroyed: its label is free again.
     void forget_window(const std::string& label);
 
-    bool build_window(const WindowSpec& spec, std::string& error) override;
+    bool build_window(const WindowOptions& options, std::string& error) override;
     bool has_window(std::string_view label) override;
     void show_window(std::string_view label) override;
     void hide_window(std::string_view label) override;
@@ -41,11 +41,11 @@ public:
     std::optional<bool> is_fullscreen(std::string_view label) override;
     void set_fullscreen(std::string_view label, bool fullscreen) override;
     void set_window_title(std::string_view label, std::string_view title) override;
+    void set_window_controls_visible(std::string_view label, bool visible) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
-    void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) override;
 
     void navigate(std::string_view label, std::string_view url) override;
-    void set_zoom(std::string_view label, double factor) override;
+    void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -53,11 +53,16 @@ public:
     std::optional<std::filesystem::path> data_dir() override;
     std::vector<std::string> launch_urls() override { return launch_urls_; }
     std::string engine_user_agent() override;
+    std::vector<Rect> work_areas() override;
+
+    // The window manager moved or resized one of the windows (X11).
+    void window_moved(GdkSurface* surface);
 
 private:
     WindowHandle* find(std::string_view label);
     void release(WindowHandle& handle);
     void restore_hidden_state(WindowHandle& handle);
+    void remember_normal_position(WindowHandle& handle);
 
     GtkApplication* application_;
     App* app_ = nullptr;

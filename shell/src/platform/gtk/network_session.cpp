@@ -15,9 +15,6 @@ std::string app_folder(const char* base) {
     return folder;
 }
 
-// Downloads are not handled yet: the engine carries on with its own default.
-void leave_download_to_engine(WebKitNetworkSession*, WebKitDownload*, gpointer) {}
-
 #ifdef TM_TEST_SEAM
 // The E2E build reaches its stand-in of the service through a local proxy and trusts the
 // stand-in's certificate for the service's hosts; the product build has none of this.
@@ -65,7 +62,6 @@ WebKitNetworkSession* create_network_session() {
 #ifdef TM_TEST_SEAM
     apply_test_seam(session);
 #endif
-    g_signal_connect(session, "download-started", G_CALLBACK(leave_download_to_engine), nullptr);
     return session;
 }
 

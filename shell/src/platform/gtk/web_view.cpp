@@ -1,6 +1,7 @@
 #include "platform/gtk/web_view.h"
 
 #include <string>
+#include <utility>
 
 #include "windows/page_events.h"
 
@@ -51,13 +52,25 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
     return nullptr;
 }
 
+// The active URI is the requested one from the load's start, and the final one once the load
+// is committed.
 void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     if (event == WEBKIT_LOAD_STARTED) {
+        handle.load_failed = false;
         handle_load_started(*handle.app, handle.label, current_uri(web_view));
-    } else if (event == WEBKIT_LOAD_FINISHED) {
+    } else if (event == WEBKIT_LOAD_FINISHED && !std::exchange(handle.load_failed, false)) {
         handle_load_finished(*handle.app, handle.label, current_uri(web_view));
     }
+}
+
+// A failed or cancelled load still ends with a "finished" event, which then closes nothing.
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError*,
+                        gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle.load_failed = true;
+    handle_load_failed(*handle.app, handle.label, failing_uri != nullptr ? failing_uri : "");
+    return FALSE;  // the engine shows its error page as usual
 }
 
 void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
@@ -68,18 +81,19 @@ void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
 
 }  // namespace
 
-WebKitWebView* create_web_view(const WindowSpec& spec, WebKitWebContext* context,
+WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* context,
                                WebKitNetworkSession* session) {
     WebKitSettings* settings = webkit_settings_new();
-    if (!spec.user_agent.empty()) webkit_settings_set_user_agent(settings, spec.user_agent.c_str());
+    if (!options.user_agent.empty())
+        webkit_settings_set_user_agent(settings, options.user_agent.c_str());
     // Without it window.open never reaches the create signal, and so never the core.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
-    if (!spec.bridge_script.empty()) {
-        WebKitUserScript* bridge =
-            webkit_user_script_new(spec.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
-                                   WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
+    if (!options.bridge_script.empty()) {
+        WebKitUserScript* bridge = webkit_user_script_new(
+            options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,
+            WEBKIT_USER_SCRIPT_INJECT_AT_DOCUMENT_START, nullptr, nullptr);
         webkit_user_content_manager_add_script(content, bridge);
         webkit_user_script_unref(bridge);
     }
@@ -99,6 +113,7 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
     g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
+    g_signal_connect(handle.web_view, "load-failed", G_CALLBACK(on_load_failed), &handle);
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
 }
 

@@ -1,23 +1,20 @@
 #include "platform/gtk/window_controls.h"
 
+#include <string>
+
+#include "windows/window_controls.h"
+
 namespace tallowmere::gtk {
 
 namespace {
 
-// The controls live in the page's top-left band of 90 x 46 px: three 16 px round buttons,
-// 6 px apart from 14 px in, centred on the line 26 px from the top.
-constexpr int controls_left = 14;
-constexpr int controls_top = 18;
-
-constexpr char controls_css[] = R"css(
+// How the buttons look; their measures come from the core, in controls_css.
+constexpr char controls_look_css[] = R"css(
 windowcontrols.overlay-controls {
-    border-spacing: 6px;
     margin: 0;
     padding: 0;
 }
 windowcontrols.overlay-controls > button {
-    min-width: 16px;
-    min-height: 16px;
     margin: 0;
     padding: 0;
     border: none;
@@ -43,17 +40,27 @@ windowcontrols.overlay-controls > button:active {
 }
 )css";
 
+std::string controls_css() {
+    const std::string diameter = std::to_string(window_control_diameter) + "px";
+    return "windowcontrols.overlay-controls { border-spacing: " +
+           std::to_string(window_control_gap) +
+           "px; }\nwindowcontrols.overlay-controls > button { min-width: " + diameter +
+           "; min-height: " + diameter + "; }\n" + controls_look_css;
+}
+
 }  // namespace
 
 GtkCssProvider* install_window_controls_style(GdkDisplay* display) {
     GtkCssProvider* provider = gtk_css_provider_new();
-    gtk_css_provider_load_from_data(provider, controls_css, -1);
+    const std::string css = controls_css();
+    gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
     gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return provider;
 }
 
-GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content) {
+GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content,
+                                   GtkWidget** controls_out) {
     // An empty title bar keeps the window client-decorated, and so resizable from its edges,
     // while nothing of it is drawn.
     GtkWidget* no_title_bar = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, 0);
@@ -66,8 +73,9 @@ GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content) {
     gtk_widget_add_css_class(controls, "overlay-controls");
     gtk_widget_set_halign(controls, GTK_ALIGN_START);
     gtk_widget_set_valign(controls, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(controls, controls_left);
-    gtk_widget_set_margin_top(controls, controls_top);
+    gtk_widget_set_margin_start(controls, window_controls_left);
+    gtk_widget_set_margin_top(controls, window_controls_top);
+    *controls_out = controls;
 
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), content);

@@ -10,7 +10,7 @@ namespace tallowmere::gtk {
 // provider and keeps it installed for as long as windows may use it.
 GtkCssProvider* install_window_controls_style(GdkDisplay* display);
 // Removes the window's title bar and returns the window's new content: the given content with
-// the window controls over it.
-GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content);
+// the window controls over it.  The controls widget itself goes to controls.
+GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content, GtkWidget** controls);
 
 }  // namespace tallowmere::gtk

@@ -1,6 +1,8 @@
 #include "platform/gtk/window_events.h"
 
-#include "app/lifecycle.h"
+#include <utility>
+
+#include "lifecycle/lifecycle.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/window_position.h"
 
@@ -27,13 +29,10 @@ void on_geometry_changed(GtkWindow*, GParamSpec*, gpointer data) {
 
 void on_map(GtkWidget*, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
-    if (handle.pending_position) {
-        move_window(handle.window, *handle.pending_position);
-        handle.pending_position.reset();
-    } else if (handle.centre_on_map) {
-        centre_window(handle.window);
+    if (std::exchange(handle.place_on_map, false) && handle.normal_position &&
+        !gtk_window_is_maximized(handle.window)) {
+        move_window(handle.window, *handle.normal_position);
     }
-    handle.centre_on_map = false;
 }
 
 }  // namespace

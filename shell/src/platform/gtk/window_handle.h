@@ -13,23 +13,24 @@ namespace tallowmere::gtk {
 
 class GtkPlatform;
 
-struct WindowPosition {
-    int x = 0;
-    int y = 0;
-};
-
 struct WindowHandle {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* web_view = nullptr;
+    GtkWidget* window_controls = nullptr;  // overlay windows only
     App* app = nullptr;
     GtkPlatform* platform = nullptr;
-    // A position asked for before the window was mapped; the window manager would ignore it
-    // earlier, so it is applied on the first map.
-    std::optional<WindowPosition> pending_position;
-    bool centre_on_map = false;
+    // Where the window sits when neither maximized nor in full screen.  The window manager
+    // forgets it while the window is hidden or maximized, so it is kept here, and applied again
+    // when the window is next mapped.
+    std::optional<Point> normal_position;
+    bool place_on_map = false;
     // The window was maximized when it was hidden.
     bool maximize_on_show = false;
+    // The current top-frame load failed; its "finished" event closes a failure, not a page.
+    bool load_failed = false;
+    // Pending check of the window's place after the window manager moved it.
+    guint position_check = 0;
 };
 
 }  // namespace tallowmere::gtk

@@ -6,6 +6,28 @@
 
 namespace tallowmere::gtk {
 
+namespace {
+
+Rect to_rect(const GdkRectangle& area) {
+    return {area.x, area.y, area.width, area.height};
+}
+
+// Whole monitors, where the display server says nothing of panels.
+[[maybe_unused]] std::vector<Rect> monitor_geometries(GdkDisplay* display) {
+    std::vector<Rect> areas;
+    GListModel* monitors = gdk_display_get_monitors(display);
+    for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+        auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, i));
+        GdkRectangle area;
+        gdk_monitor_get_geometry(monitor, &area);
+        areas.push_back(to_rect(area));
+        g_object_unref(monitor);
+    }
+    return areas;
+}
+
+}  // namespace
+
 #ifdef GDK_WINDOWING_X11
 
 namespace {
@@ -24,9 +46,29 @@ std::optional<X11Window> x11_window(GtkWindow* window) {
                      gdk_x11_surface_get_xid(surface), gdk_surface_get_scale_factor(surface)};
 }
 
+struct MoveWatch {
+    SurfaceMoved moved;
+    gpointer data;
+};
+
+gboolean on_xevent(GdkX11Display* display, gpointer event, gpointer data) {
+    const auto* xevent = static_cast<const XEvent*>(event);
+    if (xevent->type == ConfigureNotify) {
+        GdkSurface* surface =
+            gdk_x11_surface_lookup_for_display(GDK_DISPLAY(display), xevent->xconfigure.window);
+        const auto* watch = static_cast<const MoveWatch*>(data);
+        if (surface != nullptr) watch->moved(surface, watch->data);
+    }
+    return FALSE;  // GTK handles the event as usual
+}
+
+void free_watch(gpointer data, GClosure*) {
+    delete static_cast<MoveWatch*>(data);
+}
+
 }  // namespace
 
-std::optional<WindowPosition> window_position(GtkWindow* window) {
+std::optional<Point> window_position(GtkWindow* window) {
     auto x11 = x11_window(window);
     if (!x11) return std::nullopt;
     int x = 0;
@@ -36,41 +78,52 @@ std::optional<WindowPosition> window_position(GtkWindow* window) {
                                &y, &child)) {
         return std::nullopt;
     }
-    return WindowPosition{x / x11->scale, y / x11->scale};
+    return Point{x / x11->scale, y / x11->scale};
 }
 
-void move_window(GtkWindow* window, WindowPosition position) {
+void move_window(GtkWindow* window, Point position) {
     auto x11 = x11_window(window);
     if (!x11) return;
     XMoveWindow(x11->display, x11->window, position.x * x11->scale, position.y * x11->scale);
     XFlush(x11->display);
 }
 
-void centre_window(GtkWindow* window) {
-    auto x11 = x11_window(window);
-    if (!x11) return;
-    // The surface has no size of its own yet when the window is mapped; the default size is
-    // what it is about to get.
-    int width = 0;
-    int height = 0;
-    gtk_window_get_default_size(window, &width, &height);
-    if (width <= 0 || height <= 0 || gtk_window_is_maximized(window)) return;
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-    GdkMonitor* monitor =
-        gdk_display_get_monitor_at_surface(gdk_surface_get_display(surface), surface);
-    if (monitor == nullptr) return;
-    GdkRectangle area;
-    gdk_monitor_get_geometry(monitor, &area);
-    move_window(window, {area.x + (area.width - width) / 2, area.y + (area.height - height) / 2});
+std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
+    // Elsewhere no application chooses its place, but sizes still have to fit the screen.
+    if (!GDK_IS_X11_DISPLAY(display)) return monitor_geometries(display);
+    std::vector<Rect> areas;
+    GdkMonitor* primary = gdk_x11_display_get_primary_monitor(display);
+    GListModel* monitors = gdk_display_get_monitors(display);
+    for (guint i = 0; i < g_list_model_get_n_items(monitors); ++i) {
+        auto* monitor = GDK_MONITOR(g_list_model_get_item(monitors, i));
+        GdkRectangle area;
+        gdk_x11_monitor_get_workarea(monitor, &area);
+        if (monitor == primary) {
+            areas.insert(areas.begin(), to_rect(area));
+        } else {
+            areas.push_back(to_rect(area));
+        }
+        g_object_unref(monitor);
+    }
+    return areas;
+}
+
+void watch_window_moves(GdkDisplay* display, SurfaceMoved moved, gpointer data) {
+    if (!GDK_IS_X11_DISPLAY(display)) return;
+    g_signal_connect_data(display, "xevent", G_CALLBACK(on_xevent), new MoveWatch{moved, data},
+                          free_watch, GConnectFlags{});
 }
 
 #else
 
-std::optional<WindowPosition> window_position(GtkWindow*) {
+std::optional<Point> window_position(GtkWindow*) {
     return std::nullopt;
 }
-void move_window(GtkWindow*, WindowPosition) {}
-void centre_window(GtkWindow*) {}
+void move_window(GtkWindow*, Point) {}
+std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
+    return monitor_geometries(display);
+}
+void watch_window_moves(GdkDisplay*, SurfaceMoved, gpointer) {}
 
 #endif
 

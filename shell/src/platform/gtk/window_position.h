@@ -1,20 +1,25 @@
-// Where a window sits on the screen.  Only X11 lets an application read and choose that; on
-// Wayland the compositor alone places windows, and these do nothing.
+// Where windows sit on the screen.  Only X11 lets an application read and choose that; on
+// Wayland the compositor alone places windows, and the position calls do nothing.
 #pragma once
 
 #include <gtk/gtk.h>
 
 #include <optional>
+#include <vector>
 
-#include "platform/gtk/window_handle.h"
+#include "state/window_geometry.h"
 
 namespace tallowmere::gtk {
 
 // The top-left corner of a mapped window, in logical pixels of the root window.
-std::optional<WindowPosition> window_position(GtkWindow* window);
+std::optional<Point> window_position(GtkWindow* window);
 // Moves a mapped window so that its top-left corner lands there.
-void move_window(GtkWindow* window, WindowPosition position);
-// Moves a mapped window to the middle of the monitor it is on.
-void centre_window(GtkWindow* window);
+void move_window(GtkWindow* window, Point position);
+// The monitors' work areas (the screen less panels and docks), the primary monitor first.
+std::vector<Rect> monitor_work_areas(GdkDisplay* display);
+// Calls back with the window's surface whenever the window manager moves or resizes a window
+// (X11 only).
+using SurfaceMoved = void (*)(GdkSurface* surface, gpointer data);
+void watch_window_moves(GdkDisplay* display, SurfaceMoved moved, gpointer data);
 
 }  // namespace tallowmere::gtk

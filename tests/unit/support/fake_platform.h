@@ -1,4 +1,6 @@
-// A Platform that records what the core asks of it and owns a fake clock.
+// A Platform that records what the core asks of it and owns a fake clock.  It keeps the
+// Platform's promises about geometry: a window keeps its place across hiding and showing, and
+// reports the place it returns to from maximized or full screen.
 #pragma once
 
 #include <algorithm>
@@ -15,7 +17,7 @@
 namespace tallowmere::testing {
 
 struct FakeWindow {
-    WindowSpec spec;
+    WindowOptions options;
     bool visible = false;
     bool minimized = false;
     bool focused = false;
@@ -24,7 +26,9 @@ struct FakeWindow {
     double zoom = 1.0;
     std::vector<std::string> scripts;
     std::vector<std::string> navigations;
-    std::optional<WindowGeometry> geometry;
+    bool controls_visible = true;
+    // Size and place in the normal state, as the window manager would keep them.
+    WindowGeometry geometry;
 };
 
 class FakePlatform : public Platform {
@@ -37,6 +41,7 @@ public:
         "Mozilla/5.0 (X11; Ubuntu; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
         "Version/18.0 Safari/605.1.15";
     bool fail_build = false;
+    std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -66,16 +71,17 @@ public:
         return it == windows.end() ? nullptr : &it->second;
     }
 
-    bool build_window(const WindowSpec& spec, std::string& error) override {
-        calls.push_back("build " + spec.label);
+    bool build_window(const WindowOptions& options, std::string& error) override {
+        calls.push_back("build " + options.label);
         if (fail_build) {
             error = "no display";
             return false;
         }
-        FakeWindow& w = windows[spec.label];
-        w.spec = spec;
-        w.visible = spec.visible;
-        w.title = spec.title;
+        FakeWindow& w = windows[options.label];
+        w.options = options;
+        w.visible = options.visible;
+        w.title = options.title;
+        w.geometry = {options.inner_size, options.position, options.maximized};
         return true;
     }
     bool has_window(std::string_view label) override { return window(label) != nullptr; }
@@ -105,17 +111,18 @@ public:
     void set_window_title(std::string_view label, std::string_view title) override {
         apply("title", label, [&](FakeWindow& w) { w.title = title; });
     }
+    void set_window_controls_visible(std::string_view label, bool visible) override {
+        apply(visible ? "show-controls" : "hide-controls", label,
+              [visible](FakeWindow& w) { w.controls_visible = visible; });
+    }
     std::optional<WindowGeometry> window_geometry(std::string_view label) override {
         auto* w = window(label);
-        return w ? w->geometry : std::nullopt;
-    }
-    void apply_window_geometry(std::string_view label, const WindowGeometry& geometry) override {
-        apply("geometry", label, [&](FakeWindow& w) { w.geometry = geometry; });
+        return w ? std::optional(w->geometry) : std::nullopt;
     }
     void navigate(std::string_view label, std::string_view url) override {
         apply("navigate", label, [&](FakeWindow& w) { w.navigations.emplace_back(url); });
     }
-    void set_zoom(std::string_view label, double factor) override {
+    void set_page_zoom(std::string_view label, double factor) override {
         apply("zoom", label, [&](FakeWindow& w) { w.zoom = factor; });
     }
     void evaluate_script(std::string_view label, std::string_view script) override {
@@ -127,6 +134,7 @@ public:
     std::optional<std::filesystem::path> data_dir() override { return data_directory; }
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
+    std::vector<Rect> work_areas() override { return monitors; }
 
 private:
     template <typename F>

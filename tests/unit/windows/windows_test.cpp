@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
-#include "fake_platform.h"
+#include "support/fake_platform.h"
 #include "windows/assets.h"
 #include "windows/bridge_config.h"
 #include "windows/builders.h"
@@ -46,25 +46,27 @@ TEST(BridgeConfig, TheShippedBridgeHoldsTheMarkerOnce) {
     EXPECT_EQ(source.find(bridge_config_marker, first + 1), std::string_view::npos);
 }
 
-TEST(UserAgent, TakesTheSafariVersionTheEngineClaims) {
-    const std::string expected_tail = " Safari/605.1.15 TallowmereDesktop/2.0.2";
+TEST(UserAgent, TakesThePlatformAndSafariVersionTheEngineClaims) {
+    const std::string expected_tail =
+        " Safari/605.1.15 TallowmereDesktop/" + std::string(settings::version);
     struct Case {
         std::string engine;
+        std::string platform;
         std::string version;
     } cases[] = {
         {"Mozilla/5.0 (X11; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) Version/18.0 "
          "Safari/605.1.15",
-         "18.0"},
-        {"Mozilla/5.0 AppleWebKit/605.1.15 Version/60.5 Safari/605.1.15", "60.5"},
-        {"Mozilla/5.0 AppleWebKit/605.1.15", "60.5"},
-        {"Version/x", "60.5"},
-        {"Version/.1", "60.5"},
+         "X11; Linux x86_64", "18.0"},
+        {"Mozilla/5.0 (X11; Linux aarch64) AppleWebKit/605.1.15 Version/60.5 Safari/605.1.15",
+         "X11; Linux aarch64", "60.5"},
+        {"Mozilla/5.0 AppleWebKit/605.1.15", "X11; Linux x86_64", "60.5"},
+        {"Mozilla/5.0 () Version/x", "X11; Linux x86_64", "60.5"},
+        {"Mozilla/5.0 (X11; Linux x86_64 Version/.1", "X11; Linux x86_64", "60.5"},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(user_agent(c.engine),
-                  "Mozilla/5.0 (Macintosh; Intel Mac OS X 10_15_7) AppleWebKit/605.1.15 (KHTML, "
-                  "like Gecko) Version/" +
-                      c.version + expected_tail)
+        EXPECT_EQ(user_agent(c.engine), "Mozilla/5.0 (" + c.platform +
+                                            ") AppleWebKit/605.1.15 (KHTML, like Gecko) Version/" +
+                                            c.version + expected_tail)
             << c.engine;
     }
 }
@@ -75,15 +77,17 @@ TEST(Builders, SecondaryWindowHasItsOwnConfigurationAndTheStoredZoom) {
     app.state.persisted.zoom = 3.0;  // out of range: windows get 1.0
     ASSERT_TRUE(build_secondary_window(app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     const auto& w = *platform.window("page-1");
-    EXPECT_EQ(w.spec.url, "https://" + domain + "/x");
-    EXPECT_TRUE(w.spec.visible);
-    EXPECT_FALSE(w.spec.overlay_title_bar);
-    EXPECT_EQ(w.spec.inner_size.width, 1100);
-    EXPECT_EQ(w.spec.min_inner_size.height, 480);
+    EXPECT_EQ(w.options.url, "https://" + domain + "/x");
+    EXPECT_TRUE(w.options.visible);
+    EXPECT_FALSE(w.options.overlay_title_bar);
+    EXPECT_EQ(w.options.inner_size.width, 1100);
+    EXPECT_EQ(w.options.min_inner_size.height, 480);
     EXPECT_EQ(w.zoom, 1.0);
-    EXPECT_NE(w.spec.bridge_script.find("\"overlay\":false,\"platform\":\"linux\",\"start\":null"),
+    EXPECT_NE(
+        w.options.bridge_script.find("\"overlay\":false,\"platform\":\"linux\",\"start\":null"),
+        std::string::npos);
+    EXPECT_NE(w.options.user_agent.find("TallowmereDesktop/" + std::string(settings::version)),
               std::string::npos);
-    EXPECT_NE(w.spec.user_agent.find("TallowmereDesktop/2.0.2"), std::string::npos);
     EXPECT_TRUE(platform.timers.empty());
 }
 

@@ -1,4 +1,5 @@
-// The record the shell remembers between runs, and its file "desktop-state.json".
+// The record the shell remembers between runs (last location, zoom), and its file
+// "desktop-state.json".
 #pragma once
 
 #include <filesystem>

@@ -14,9 +14,9 @@
 #include <string>
 #include <vector>
 
-#include "state/persisted.h"
-#include "state_test_files.h"
-#include "temp_dir.h"
+#include "state/desktop_state_file.h"
+#include "support/state_test_files.h"
+#include "support/temp_dir.h"
 
 namespace tallowmere {
 namespace {

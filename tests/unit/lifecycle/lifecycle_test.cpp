@@ -1,12 +1,14 @@
-#include "app/lifecycle.h"
+#include "lifecycle/lifecycle.h"
+#include "lifecycle/setup.h"
+#include "windows/main_window.h"
 
 #include <gtest/gtest.h>
 
 #include <fstream>
 
 #include "build_settings.h"
-#include "fake_platform.h"
-#include "temp_dir.h"
+#include "support/fake_platform.h"
+#include "support/temp_dir.h"
 #include "windows/builders.h"
 #include "windows/page_events.h"
 
@@ -64,7 +66,7 @@ TEST(StartUp, ChoosesTheStartUrl) {
         Shell shell(c.state_file);
         shell.platform.launch = c.launch;
         shell.start();
-        EXPECT_EQ(start_in(shell.main().spec.bridge_script), "\"start\":\"" + c.start + "\"")
+        EXPECT_EQ(start_in(shell.main().options.bridge_script), "\"start\":\"" + c.start + "\"")
             << c.state_file.value_or("(no file)");
     }
 }
@@ -72,17 +74,25 @@ TEST(StartUp, ChoosesTheStartUrl) {
 TEST(StartUp, BuildsTheHiddenMainWindowOnTheLaunchPage) {
     Shell shell("{\"lastUrl\": null, \"zoom\": 1.25}");
     shell.start();
-    const WindowSpec& spec = shell.main().spec;
-    EXPECT_EQ(spec.url, std::string(settings::asset_scheme) + "://localhost/index.html");
-    EXPECT_EQ(spec.title, "Tallowmere");
-    EXPECT_EQ(spec.inner_size.width, 1360);
-    EXPECT_EQ(spec.inner_size.height, 880);
-    EXPECT_EQ(spec.min_inner_size.width, 960);
-    EXPECT_EQ(spec.min_inner_size.height, 640);
-    EXPECT_TRUE(spec.centred);
-    EXPECT_TRUE(spec.overlay_title_bar);
+    const WindowOptions& options = shell.main().options;
+    EXPECT_EQ(options.url, std::string(settings::asset_scheme) + "://localhost/index.html");
+    EXPECT_EQ(options.title, "Tallowmere");
+    EXPECT_EQ(options.inner_size, (Size{1360, 880}));
+    EXPECT_EQ(options.min_inner_size, (Size{960, 640}));
+    EXPECT_EQ(options.position, (Point{280, 160})) << "centred on the 1920 x 1200 monitor";
+    EXPECT_TRUE(options.overlay_title_bar);
     EXPECT_FALSE(shell.main().visible);
     EXPECT_EQ(shell.main().zoom, 1.25);
+}
+
+TEST(StartUp, AStoredZoomOutsideTheLadderGivesPagesZoomOne) {
+    for (const char* zoom : {"3.0", "0.25", "-1.0"}) {
+        Shell shell(std::string("{\"lastUrl\": null, \"zoom\": ") + zoom + "}");
+        shell.start();
+        EXPECT_NE(shell.main().options.bridge_script.find("\"zoom\":1.0}"), std::string::npos)
+            << zoom;
+        EXPECT_EQ(shell.main().zoom, 1.0) << zoom;
+    }
 }
 
 TEST(StartUp, WithoutADataDirectoryStillStarts) {
@@ -90,7 +100,7 @@ TEST(StartUp, WithoutADataDirectoryStillStarts) {
     shell.platform.data_directory.reset();
     shell.start();
     EXPECT_FALSE(shell.app.state.state_path);
-    EXPECT_NE(start_in(shell.main().spec.bridge_script).find("/login"), std::string::npos);
+    EXPECT_NE(start_in(shell.main().options.bridge_script).find("/login"), std::string::npos);
 }
 
 TEST(StartUp, ReportsAMainWindowThatCannotBeBuilt) {
@@ -201,22 +211,25 @@ TEST(Close, AFailedFullScreenQueryHidesAtOnce) {
     EXPECT_FALSE(shell.main().visible);
 }
 
-TEST(FullScreen, EachChangeSendsOneSync) {
+TEST(FullScreen, EachChangeSendsOneSyncAndTheControlsGiveWay) {
     Shell shell("{\"zoom\": 1.25}");
     shell.start();
     auto& scripts = shell.main().scripts;
     handle_window_resized(shell.app, "main");
     EXPECT_TRUE(scripts.empty());
+    EXPECT_TRUE(shell.main().controls_visible);
     shell.main().fullscreen = true;
     handle_window_resized(shell.app, "main");
     handle_window_resized(shell.app, "main");
     ASSERT_EQ(scripts.size(), 1u);
     EXPECT_EQ(scripts[0],
               "window.__tmDesktop && window.__tmDesktop.sync({\"fullscreen\":true,\"zoom\":1.25})");
+    EXPECT_FALSE(shell.main().controls_visible);
     shell.main().fullscreen = false;
     handle_window_resized(shell.app, "main");
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[1].find("{\"fullscreen\":false,\"zoom\":1.25}"), std::string::npos);
+    EXPECT_TRUE(shell.main().controls_visible);
 }
 
 TEST(FullScreen, OtherWindowsAreNotTracked) {
@@ -246,6 +259,20 @@ TEST(PageEvents, FinishedLoadSyncsFirstAndRemembersOnlyTheMainWindowsRoutes) {
 
     handle_load_finished(shell.app, "main", "https://" + domain + "/login");
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
+}
+
+TEST(PageEvents, AFailedLoadIsNotAFinishedOne) {
+    Shell shell;
+    shell.start();
+    const std::string schedules = "https://" + domain + "/schedules";
+    handle_load_started(shell.app, "main", schedules);
+    handle_load_failed(shell.app, "main", schedules);
+    EXPECT_FALSE(last_url(shell.app.state));
+    EXPECT_TRUE(shell.main().scripts.empty()) << "no sync for a page that did not load";
+    EXPECT_FALSE(shell.main().visible);
+    EXPECT_FALSE(shell.app.state.main_revealed);
+    shell.platform.advance(1500ms);
+    EXPECT_TRUE(shell.main().visible) << "the reveal timer still shows the window";
 }
 
 TEST(PageEvents, WindowTitleFollowsThePageTitle) {

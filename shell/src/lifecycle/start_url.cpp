@@ -1,4 +1,4 @@
-#include "app/start_url.h"
+#include "lifecycle/start_url.h"
 
 #include <cstdio>
 #include <cstdlib>

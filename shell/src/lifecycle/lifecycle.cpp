@@ -1,11 +1,10 @@
-#include "app/lifecycle.h"
+#include "lifecycle/lifecycle.h"
 
 #include <chrono>
 #include <utility>
 
-#include "app/start_url.h"
-#include "app/window_state.h"
-#include "windows/builders.h"
+#include "lifecycle/window_state.h"
+#include "windows/main_window.h"
 #include "windows/page_sync.h"
 
 namespace tallowmere {
@@ -16,28 +15,25 @@ constexpr std::chrono::milliseconds hide_after_fullscreen{800};
 
 }  // namespace
 
-bool setup(App& app, std::string& error) {
-    if (const auto dir = app.platform.data_dir()) {
-        app.state.state_path = *dir / state_file_name;
-        app.state.persisted = load_persisted(*app.state.state_path);
-    }
-    const url::Url start = choose_start_url(app.platform.launch_urls(), last_url(app.state));
-    if (!build_main_window(app, start, error)) return false;
-    restore_window_state(app);
-    return true;
-}
-
 void handle_window_resized(App& app, std::string_view label) {
     if (label != main_label || !app.platform.has_window(main_label)) return;
+    schedule_main_geometry_save(app);
     const bool fullscreen = app.platform.is_fullscreen(main_label).value_or(false);
     if (std::exchange(app.state.main_fullscreen, fullscreen) != fullscreen) {
+        // Full screen has no title bar to keep clear: the page gets the whole window.
+        app.platform.set_window_controls_visible(main_label, !fullscreen);
         sync_page(app, main_label);
     }
 }
 
+void handle_window_moved(App& app, std::string_view label) {
+    if (label != main_label || !app.platform.has_window(main_label)) return;
+    schedule_main_geometry_save(app);
+}
+
 bool handle_close_requested(App& app, std::string_view label) {
     if (label != main_label) return false;
-    save_window_state(app);
+    save_main_geometry(app);
     if (app.platform.is_fullscreen(main_label).value_or(false)) {
         app.platform.set_fullscreen(main_label, false);
         app.platform.after(hide_after_fullscreen, [&app] { app.platform.hide_window(main_label); });
@@ -52,21 +48,7 @@ void handle_reopen(App& app) {
 }
 
 void handle_shutdown(App& app) {
-    save_window_state(app);
-}
-
-void reveal_main(App& app) {
-    if (!app.platform.has_window(main_label)) return;
-    app.state.main_revealed = true;
-    app.platform.unminimize_window(main_label);
-    app.platform.show_window(main_label);
-    app.platform.focus_window(main_label);
-}
-
-void open_in_main(App& app, std::string_view url) {
-    if (!app.platform.has_window(main_label)) return;
-    app.platform.navigate(main_label, url);
-    reveal_main(app);
+    save_main_geometry(app);
 }
 
 }  // namespace tallowmere

@@ -1,4 +1,5 @@
-// The strict reader of the state file.
+// The state file "desktop-state.json": its strict reader, its fixed-layout writer, and loading
+// and saving it whole.
 //
 // A reader of its own rather than a general JSON library, because the record's rules are stricter
 // and looser than a general parser in exactly the places that matter here: a known key given twice
@@ -7,7 +8,9 @@
 // which would reject the whole file even when the number sits under a key we skip).
 #include <unicode/utf8.h>
 
+#include <array>
 #include <charconv>
+#include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <limits>
@@ -16,7 +19,8 @@
 #include <system_error>
 #include <vector>
 
-#include "state/persisted.h"
+#include "state/desktop_state_file.h"
+#include "state/file_replace.h"
 
 namespace tallowmere {
 namespace {
@@ -361,6 +365,88 @@ std::optional<Persisted> parse_persisted(std::string_view bytes) {
     skip_whitespace(in);
     if (!in.at_end()) return std::nullopt;
     return record;
+}
+
+namespace {
+
+// The writer: always the same four lines, so the file reads the same whichever run wrote it.
+
+void append_json_string(std::string& out, std::string_view text) {
+    // The characters with a short escape, and the letter each is written with.
+    constexpr std::string_view short_escaped = "\"\\\b\t\n\f\r";
+    constexpr std::string_view short_escape_letters = "\"\\btnfr";
+    constexpr std::string_view hex = "0123456789abcdef";
+    out += '"';
+    for (const char ch : text) {
+        const auto c = static_cast<unsigned char>(ch);
+        const auto short_escape = short_escaped.find(ch);
+        if (short_escape != std::string_view::npos) {
+            out += '\\';
+            out += short_escape_letters[short_escape];
+        } else if (c < 0x20) {
+            out += "\\u00";
+            out += hex[c >> 4];
+            out += hex[c & 0xF];
+        } else {
+            out += ch;
+        }
+    }
+    out += '"';
+}
+
+// The shortest digits that read back as the same double.  A plain whole number gets ".0" so it
+// reads as a factor, not a count; an exponent form is already read as a float by every JSON
+// reader, so it is only tidied (no plus sign, no leading zeros in the exponent: 1e300, 1e-7).
+void append_json_number(std::string& out, double value) {
+    std::array<char, 32> buffer{};
+    const auto result = std::to_chars(buffer.data(), buffer.data() + buffer.size(), value);
+    const std::string_view text(buffer.data(),
+                                static_cast<std::size_t>(result.ptr - buffer.data()));
+    const auto e = text.find('e');
+    if (e == std::string_view::npos) {
+        out += text;
+        if (text.find('.') == std::string_view::npos) out += ".0";
+        return;
+    }
+    out += text.substr(0, e + 1);
+    std::string_view exponent = text.substr(e + 1);
+    if (exponent.front() == '-') {
+        out += '-';
+        exponent.remove_prefix(1);
+    } else if (exponent.front() == '+') {
+        exponent.remove_prefix(1);
+    }
+    while (exponent.size() > 1 && exponent.front() == '0') exponent.remove_prefix(1);
+    out += exponent;
+}
+
+}  // namespace
+
+std::string serialize_persisted(const Persisted& record) {
+    std::string out = "{\n  \"lastUrl\": ";
+    if (record.last_url) {
+        append_json_string(out, *record.last_url);
+    } else {
+        out += "null";
+    }
+    out += ",\n  \"zoom\": ";
+    if (record.zoom && std::isfinite(*record.zoom)) {
+        append_json_number(out, *record.zoom);
+    } else {
+        out += "null";
+    }
+    out += "\n}";
+    return out;
+}
+
+Persisted load_persisted(const std::filesystem::path& file) {
+    const std::optional<std::string> bytes = read_small_file(file);
+    if (!bytes) return {};
+    return parse_persisted(*bytes).value_or(Persisted{});
+}
+
+bool save_persisted(const std::filesystem::path& file, const Persisted& record) {
+    return replace_file(file, serialize_persisted(record));
 }
 
 }  // namespace tallowmere

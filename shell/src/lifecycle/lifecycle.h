@@ -1,0 +1,22 @@
+// The events that make up the shell's lifecycle: closing the main window hides it, launching
+// the app again brings it back, quitting ends the process.
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// The window was resized, maximized, or entered or left full screen.
+void handle_window_resized(App& app, std::string_view label);
+// The window moved on the screen.
+void handle_window_moved(App& app, std::string_view label);
+// Returns true when the close is prevented (the main window hides instead).
+bool handle_close_requested(App& app, std::string_view label);
+// The app was launched again while it runs.
+void handle_reopen(App& app);
+// The process is about to end.
+void handle_shutdown(App& app);
+
+}  // namespace tallowmere

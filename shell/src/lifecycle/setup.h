@@ -1,0 +1,15 @@
+// Start-up: what the shell does once, when it first runs in a session.
+#pragma once
+
+#include <string>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// Loads the persisted state, chooses the start URL and builds the hidden main window on the
+// launch page, in the place it was left in.  Returns false with the error when the main window
+// cannot be built.
+bool setup(App& app, std::string& error);
+
+}  // namespace tallowmere

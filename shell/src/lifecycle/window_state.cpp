@@ -1,0 +1,39 @@
+#include "lifecycle/window_state.h"
+
+#include <chrono>
+
+namespace tallowmere {
+namespace {
+
+constexpr std::chrono::milliseconds settle_delay{1000};
+
+std::optional<std::filesystem::path> window_state_path(const AppState& state) {
+    if (!state.state_path) return std::nullopt;
+    return state.state_path->parent_path() / window_state_file_name;
+}
+
+}  // namespace
+
+std::optional<WindowGeometry> saved_main_geometry(const App& app) {
+    const auto path = window_state_path(app.state);
+    if (!path) return std::nullopt;
+    return load_window_state(*path);
+}
+
+// A failed write is not reported anywhere: the next change or the quit tries again.
+void save_main_geometry(App& app) {
+    const auto path = window_state_path(app.state);
+    if (!path) return;
+    const auto geometry = app.platform.window_geometry(main_label);
+    if (!geometry || geometry == app.state.saved_geometry) return;
+    if (save_window_state(*path, *geometry)) app.state.saved_geometry = geometry;
+}
+
+void schedule_main_geometry_save(App& app) {
+    const auto change = ++app.state.geometry_changes;
+    app.platform.after(settle_delay, [&app, change] {
+        if (app.state.geometry_changes == change) save_main_geometry(app);
+    });
+}
+
+}  // namespace tallowmere

@@ -1,0 +1,21 @@
+// Bringing the main window forward: its first showing, and every later one (the launcher, a
+// deep link, a clicked notification, a section jump).
+#pragma once
+
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// Shows the main window the first time only: at its first finished load or when the reveal
+// timer fires, whichever comes first, and never after reveal_main.
+void reveal_main_once(App& app);
+
+// Unminimizes, shows and focuses the main window, even after it was closed.
+void reveal_main(App& app);
+
+// Sends the main window to the URL, then reveals it.
+void open_in_main(App& app, std::string_view url);
+
+}  // namespace tallowmere
