@@ -93,9 +93,13 @@ TEST(Policy, UrlClasses) {
     }
 }
 
-TEST(Policy, SystemSchemesAreExact) {
-    for (auto scheme : system_schemes) EXPECT_TRUE(is_system_scheme(scheme)) << scheme;
-    for (auto scheme : {"MAILTO", "http", "https", "file", "javascript", "", "mailto:"}) {
+TEST(Policy, SystemSchemesAreExactlyTheEight) {
+    for (auto scheme :
+         {"mailto", "tel", "sms", "webcal", "webcals", "facetime", "facetime-audio", "maps"}) {
+        EXPECT_TRUE(is_system_scheme(scheme)) << scheme;
+    }
+    for (auto scheme : {"MAILTO", "http", "https", "file", "javascript", "", "mailto:", "map",
+                        "facetime-video", "sip", "callto", "geo"}) {
         EXPECT_FALSE(is_system_scheme(scheme)) << scheme;
     }
 }
@@ -125,10 +129,56 @@ TEST(Policy, RememberableUrls) {
     for (const auto& c : cases) EXPECT_EQ(rememberable_url(parsed(c.url)), c.remembered) << c.url;
 }
 
-TEST(Policy, EveryRouteIsRemembered) {
-    for (auto route : remembered_routes) {
-        const std::string path = std::string(route) + (route.ends_with('/') ? "x" : "");
-        EXPECT_TRUE(rememberable_url(parsed("https://" + domain + path))) << route;
+TEST(Policy, TheThirtyEightRoutesAreRemembered) {
+    const char* routes[] = {
+        "/g/",
+        "/dashboard",
+        "/home",
+        "/schedules",
+        "/schedule-generator",
+        "/schedule-studio",
+        "/availability",
+        "/credentials",
+        "/history",
+        "/rules",
+        "/unassigned",
+        "/validate",
+        "/confirmations",
+        "/lines",
+        "/notifications",
+        "/reports",
+        "/send-email",
+        "/site-emails",
+        "/solver",
+        "/sync-calendars",
+        "/system",
+        "/tasks",
+        "/team-tasks",
+        "/chat",
+        "/fellows",
+        "/profile",
+        "/radiologists",
+        "/sites",
+        "/changelog",
+        "/connect-claude",
+        "/my-analytics",
+        "/my-availability",
+        "/my-profile",
+        "/my-schedule",
+        "/site-billing",
+        "/site-profile",
+        "/site-schedule",
+        "/admin",
+    };
+    static_assert(std::size(routes) == 38);
+    const std::string base = "https://" + domain;
+    for (const std::string route : routes) {
+        const std::string path = route + (route.ends_with('/') ? "acme" : "");
+        EXPECT_EQ(rememberable_url(parsed(base + path)), base + path) << route;
+    }
+    for (auto path : {"/login", "/post-login", "/", "/settings", "/admins", "/g", "/G/acme",
+                      "/my-profiles", "/dash", "/reports-old"}) {
+        EXPECT_FALSE(rememberable_url(parsed(base + path))) << path;
     }
 }
 

@@ -13,6 +13,7 @@
 #include "state/desktop_state_file.h"
 #include "support/state_test_files.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace tallowmere {
 namespace {
@@ -159,17 +160,20 @@ TEST(StateOperations, UnwritableFileKeepsValuesInMemory) {
 }
 
 TEST(StateOperations, ReadOnlyDirectoryKeepsValuesInMemory) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
     TempDir dir;
     const auto file = dir.path() / "desktop-state.json";
-    AppState state = started_with(file);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-
-    set_last_url(state, "https://a.example/");
-    set_zoom(state, 1.5);
-    EXPECT_EQ(last_url(state), "https://a.example/");
-    EXPECT_EQ(zoom(state), 1.5);
-    EXPECT_FALSE(std::filesystem::exists(file));
+    const std::string report = testing::run_unprivileged(dir.path(), [&]() -> std::string {
+        AppState state = started_with(file);
+        if (::chmod(dir.path().c_str(), 0555) != 0) return "chmod";
+        set_last_url(state, "https://a.example/");
+        set_zoom(state, 1.5);
+        if (last_url(state) != "https://a.example/") return "location lost";
+        if (zoom(state) != 1.5) return "zoom lost";
+        if (std::filesystem::exists(file)) return "written in a read-only folder";
+        return "";
+    });
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(report, "");
 }
 
 TEST(StateOperations, NoPathMeansNoSave) {

@@ -17,6 +17,7 @@
 #include "state/desktop_state_file.h"
 #include "support/state_test_files.h"
 #include "support/temp_dir.h"
+#include "support/unprivileged.h"
 
 namespace tallowmere {
 namespace {
@@ -107,19 +108,45 @@ TEST(StateFileSave, FailsWhenThePathCannotHoldAFile) {
 }
 
 TEST(StateFileSave, FailsInAReadOnlyDirectoryOrOnAReadOnlyFile) {
-    if (::geteuid() == 0) GTEST_SKIP() << "permission bits do not bind the superuser";
     TempDir dir;
     const auto file = dir.path() / "desktop-state.json";
     ASSERT_TRUE(save_persisted(file, {"old", 1.0}));
+    const std::string report = testing::run_unprivileged(dir.path(), [&]() -> std::string {
+        if (::chmod(file.c_str(), 0444) != 0) return "chmod file";
+        if (save_persisted(file, {"new", 2.0})) return "saved over a read-only file";
+        if (load_persisted(file).last_url != "old") return "read-only file changed";
+        if (::chmod(file.c_str(), 0644) != 0 || ::chmod(dir.path().c_str(), 0555) != 0) {
+            return "chmod folder";
+        }
+        if (save_persisted(file, {"new", 2.0})) return "saved in a read-only folder";
+        if (load_persisted(file).last_url != "old") return "file in a read-only folder changed";
+        return "";
+    });
+    ::chmod(dir.path().c_str(), 0700);
+    EXPECT_EQ(report, "");
+}
 
-    ASSERT_EQ(::chmod(file.c_str(), 0444), 0);
-    EXPECT_FALSE(save_persisted(file, {"new", 2.0}));
-    EXPECT_EQ(load_persisted(file).last_url, "old");
+TEST(StateFileSave, ClearsAwayTheTemporaryFilesOfKilledSaves) {
+    TempDir dir;
+    const auto file = dir.path() / "desktop-state.json";
+    const pid_t dead = ::fork();
+    ASSERT_GE(dead, 0);
+    if (dead == 0) ::_exit(0);
+    ::waitpid(dead, nullptr, 0);
+    const auto leftover = [&](const std::string& middle) {
+        return dir.path() / ("desktop-state.json." + middle + ".tmp");
+    };
+    // A process that still runs may be saving right now; names of another form are not ours.
+    const std::vector<std::filesystem::path> kept = {
+        leftover(std::to_string(::getppid())), leftover("12ab"), leftover(""),
+        dir.path() / ("other.json." + std::to_string(dead) + ".tmp")};
+    for (const auto& path : kept) write_bytes(path, "x");
+    write_bytes(leftover(std::to_string(dead)), "{\"lastUrl\": \"half");
 
-    ASSERT_EQ(::chmod(file.c_str(), 0644), 0);
-    ASSERT_EQ(::chmod(dir.path().c_str(), 0555), 0);
-    EXPECT_FALSE(save_persisted(file, {"new", 2.0}));
-    EXPECT_EQ(load_persisted(file).last_url, "old");
+    ASSERT_TRUE(save_persisted(file, {"new", 1.0}));
+    EXPECT_FALSE(std::filesystem::exists(leftover(std::to_string(dead))));
+    for (const auto& path : kept) EXPECT_TRUE(std::filesystem::exists(path)) << path;
+    EXPECT_EQ(load_persisted(file).last_url, "new");
 }
 
 // A write that the system cuts short (here by a file-size limit, in a child process so the limit
