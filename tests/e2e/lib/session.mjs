@@ -77,18 +77,19 @@ export class Shell {
 
 export class TestWorld {
   // `t` is a node:test context, or anything with a `name` and an `after(fn)` (the benchmark).
-  static async create(t, { standIn = true, binary = binaryPath() } = {}) {
-    const world = new TestWorld(t, binary);
+  // `display`: another virtual desktop than the suite's (e.g. one with a small screen).
+  static async create(t, { standIn = true, binary = binaryPath(), display = process.env.DISPLAY } = {}) {
+    const world = new TestWorld(t, binary, display);
     t.after(() => world.dispose());
     await world.init(standIn);
     return world;
   }
 
-  constructor(t, binary) {
+  constructor(t, binary, display) {
     this.t = t;
     this.binary = binary;
     this.settings = buildSettings(this.binary);
-    this.display = process.env.DISPLAY;
+    this.display = display;
     if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
     this.x = new X11(this.display);
     this.shells = [];

@@ -32,6 +32,25 @@ void delete_task(gpointer data) {
 // full-screen state is known by then.
 constexpr guint position_settle_ms = 300;
 
+// The window's size includes its frame, the page area's minimum does not: on a screen smaller
+// than the minimum, where the window was given the whole screen, the page area gives way by the
+// frame so that the frame does not push the window off the screen.
+void fit_page_minimum(GtkWindow* window, GtkWidget* view, const WindowOptions& options) {
+    gtk_widget_realize(GTK_WIDGET(window));
+    int window_width = 0;
+    int window_height = 0;
+    int unused = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, &unused,
+                       nullptr, nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, &unused,
+                       nullptr, nullptr);
+    const int frame_width = std::max(0, window_width - options.min_inner_size.width);
+    const int frame_height = std::max(0, window_height - options.min_inner_size.height);
+    gtk_widget_set_size_request(
+        view, std::min(options.min_inner_size.width, options.inner_size.width - frame_width),
+        std::min(options.min_inner_size.height, options.inner_size.height - frame_height));
+}
+
 void on_surface_moved(GdkSurface* surface, gpointer data) {
     static_cast<GtkPlatform*>(data)->window_moved(surface);
 }
@@ -118,6 +137,7 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     GtkWidget* controls = nullptr;
     if (options.overlay_title_bar) content = overlay_window_controls(window, content, &controls);
     gtk_window_set_child(window, content);
+    fit_page_minimum(window, GTK_WIDGET(web_view), options);
     if (options.maximized) gtk_window_maximize(window);
 
     auto handle = std::make_unique<WindowHandle>();
