@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "../conformance/url_wpt_case.h"
 #include "url/idna.h"
 #include "url/url.h"
+#include "url_wpt_case.h"
 
 namespace tallowmere::url {
 namespace {

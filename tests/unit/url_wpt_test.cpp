@@ -6,8 +6,8 @@
 #include <utility>
 #include <vector>
 
-#include "../conformance/url_wpt_case.h"
 #include "url/url.h"
+#include "url_wpt_case.h"
 #include "url_wpt_icu72_skips.h"
 
 namespace tallowmere::url {
