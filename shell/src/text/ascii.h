@@ -8,9 +8,9 @@
 
 namespace tallowmere::text {
 
-// The classes take a code point.  A char converts to one too: a byte of 0x80 or more is
-// negative in a signed char and lands far above U+007F, as does a parser's end-of-input -1, so
-// neither is in any class.
+// The classes take a code point, and a char or a parser's end-of-input -1 converts to one: a
+// byte of 0x80 or more lands above U+007F whether char is signed or not, and -1 lands far above
+// it, so neither is in any ASCII class.
 constexpr bool is_ascii(char32_t c) {
     return c <= 0x7F;
 }
