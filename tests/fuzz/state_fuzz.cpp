@@ -18,7 +18,7 @@
 #include <string>
 #include <string_view>
 
-#include "state/persisted.h"
+#include "state/desktop_state_file.h"
 
 namespace {
 

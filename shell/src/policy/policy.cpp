@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build_settings.h"
+#include "text/ascii.h"
 
 namespace tallowmere {
 namespace {
@@ -13,14 +14,6 @@ constexpr std::array<std::string_view, 6> internal_schemes = {
     settings::asset_scheme, "asset", "ipc", "data", "blob", "about"};
 
 constexpr std::string_view asset_scheme_localhost_suffix = ".localhost";
-
-std::string ascii_lower(std::string_view text) {
-    std::string out(text);
-    for (char& c : out) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return out;
-}
 
 std::string_view without_trailing_dots(std::string_view host) {
     while (!host.empty() && host.back() == '.') host.remove_suffix(1);
@@ -51,7 +44,7 @@ std::string default_start_url() {
 }
 
 bool is_app_host(std::string_view host) {
-    const std::string name = ascii_lower(without_trailing_dots(host));
+    const std::string name = text::ascii_lowercase(without_trailing_dots(host));
     const std::string_view domain = settings::service_domain;
     if (name == domain) return true;
     return name.size() > domain.size() + 1 && name.ends_with(domain) &&
@@ -64,7 +57,7 @@ bool is_app_url(const url::Url& url) {
 
 bool is_auth_url(const url::Url& url) {
     if (!is_https_with_host(url)) return false;
-    const std::string lowered = ascii_lower(*url.host());
+    const std::string lowered = text::ascii_lowercase(*url.host());
     const std::string_view name = without_trailing_dots(lowered);
     return std::ranges::find(settings::sign_in_hosts, name) != settings::sign_in_hosts.end();
 }
@@ -108,7 +101,7 @@ std::optional<url::Url> deep_link_target(const std::vector<url::Url>& links) {
             new_path = "/" + host + link.path();
         } else {
             if (!is_app_host(host)) continue;
-            new_host = ascii_lower(host);
+            new_host = text::ascii_lowercase(host);
             new_path = link.path();
         }
         std::optional<url::Url> target = url::parse("https://" + new_host);

@@ -6,8 +6,6 @@
 // must be an error (general parsers keep the last one silently), a byte order mark is not
 // whitespace, and a number too large for a double is still a number (general parsers reject it,
 // which would reject the whole file even when the number sits under a key we skip).
-#include <unicode/utf8.h>
-
 #include <array>
 #include <charconv>
 #include <cmath>
@@ -21,6 +19,8 @@
 
 #include "state/desktop_state_file.h"
 #include "state/file_replace.h"
+#include "text/ascii.h"
+#include "text/utf8.h"
 
 namespace tallowmere {
 namespace {
@@ -35,10 +35,6 @@ struct Cursor {
     bool at_end() const { return pos >= text.size(); }
     unsigned char peek() const { return at_end() ? 0 : static_cast<unsigned char>(text[pos]); }
 };
-
-bool is_digit(unsigned char c) {
-    return c >= '0' && c <= '9';
-}
 
 void skip_whitespace(Cursor& in) {
     while (!in.at_end()) {
@@ -60,41 +56,16 @@ bool consume_literal(Cursor& in, std::string_view literal) {
     return true;
 }
 
-int hex_value(unsigned char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return -1;
-}
-
 bool read_hex4(Cursor& in, std::uint32_t& unit) {
     if (in.text.size() - in.pos < 4) return false;
     unit = 0;
     for (int i = 0; i < 4; ++i) {
-        const int digit = hex_value(in.peek());
+        const int digit = text::hex_digit_value(in.peek());
         if (digit < 0) return false;
         unit = unit * 16 + static_cast<std::uint32_t>(digit);
         ++in.pos;
     }
     return true;
-}
-
-void append_utf8(std::string& out, std::uint32_t cp) {
-    if (cp < 0x80) {
-        out += static_cast<char>(cp);
-    } else if (cp < 0x800) {
-        out += static_cast<char>(0xC0 | (cp >> 6));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else if (cp < 0x10000) {
-        out += static_cast<char>(0xE0 | (cp >> 12));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    } else {
-        out += static_cast<char>(0xF0 | (cp >> 18));
-        out += static_cast<char>(0x80 | ((cp >> 12) & 0x3F));
-        out += static_cast<char>(0x80 | ((cp >> 6) & 0x3F));
-        out += static_cast<char>(0x80 | (cp & 0x3F));
-    }
 }
 
 // The escape after a backslash; a \u escape of a surrogate must be a complete pair.
@@ -119,21 +90,17 @@ bool read_escape(Cursor& in, std::string& out) {
         if (low < 0xDC00 || low > 0xDFFF) return false;
         unit = 0x10000 + ((unit - 0xD800) << 10) + (low - 0xDC00);
     }
-    append_utf8(out, unit);
+    text::append_utf8(out, static_cast<char32_t>(unit));
     return true;
 }
 
 // One well-formed UTF-8 sequence starting with a byte of 0x80 or more, copied to out.  ICU
 // rejects overlong forms, encoded surrogates and code points past U+10FFFF.
 bool read_utf8_sequence(Cursor& in, std::string& out) {
-    const auto* data = reinterpret_cast<const std::uint8_t*>(in.text.data());
-    const auto length = static_cast<std::int64_t>(in.text.size());
-    auto next = static_cast<std::int64_t>(in.pos);
-    UChar32 c;
-    U8_NEXT(data, next, length, c);
-    if (c < 0) return false;
-    out.append(in.text.substr(in.pos, static_cast<std::size_t>(next) - in.pos));
-    in.pos = static_cast<std::size_t>(next);
+    const text::Utf8Step step = text::next_code_point(in.text, in.pos);
+    if (!step.well_formed) return false;
+    out.append(in.text.substr(in.pos, step.boundary - in.pos));
+    in.pos = step.boundary;
     return true;
 }
 
@@ -168,12 +135,12 @@ bool overflows(std::string_view number) {
     long long magnitude = 0;
     bool seen_nonzero = false;
     long long leading_fraction_zeros = 0;
-    for (; i < number.size() && is_digit(number[i]); ++i) {
+    for (; i < number.size() && text::is_ascii_digit(number[i]); ++i) {
         if (number[i] != '0') seen_nonzero = true;
         if (seen_nonzero) ++magnitude;
     }
     if (i < number.size() && number[i] == '.') {
-        for (++i; i < number.size() && is_digit(number[i]); ++i) {
+        for (++i; i < number.size() && text::is_ascii_digit(number[i]); ++i) {
             if (seen_nonzero) continue;
             if (number[i] != '0') {
                 seen_nonzero = true;
@@ -205,20 +172,20 @@ bool read_number(Cursor& in, double& value) {
     consume(in, '-');
     if (consume(in, '0')) {
         // JSON allows no leading zeros, so a digit may not follow.
-    } else if (is_digit(in.peek())) {
-        while (is_digit(in.peek())) ++in.pos;
+    } else if (text::is_ascii_digit(in.peek())) {
+        while (text::is_ascii_digit(in.peek())) ++in.pos;
     } else {
         return false;
     }
     if (consume(in, '.')) {
-        if (!is_digit(in.peek())) return false;
-        while (is_digit(in.peek())) ++in.pos;
+        if (!text::is_ascii_digit(in.peek())) return false;
+        while (text::is_ascii_digit(in.peek())) ++in.pos;
     }
     if (in.peek() == 'e' || in.peek() == 'E') {
         ++in.pos;
         if (in.peek() == '+' || in.peek() == '-') ++in.pos;
-        if (!is_digit(in.peek())) return false;
-        while (is_digit(in.peek())) ++in.pos;
+        if (!text::is_ascii_digit(in.peek())) return false;
+        while (text::is_ascii_digit(in.peek())) ++in.pos;
     }
     const std::string_view number = in.text.substr(start, in.pos - start);
     const auto result = std::from_chars(number.data(), number.data() + number.size(), value);
@@ -237,7 +204,7 @@ bool read_scalar(Cursor& in) {
         std::string ignored;
         return read_string(in, ignored);
     }
-    if (c == '-' || is_digit(c)) {
+    if (c == '-' || text::is_ascii_digit(c)) {
         double ignored = 0;
         return read_number(in, ignored);
     }
@@ -304,7 +271,7 @@ bool read_last_url(Cursor& in, std::optional<std::string>& last_url) {
 bool read_zoom(Cursor& in, std::optional<double>& zoom) {
     if (consume_literal(in, "null")) return true;
     const unsigned char c = in.peek();
-    if (c != '-' && !is_digit(c)) return false;
+    if (c != '-' && !text::is_ascii_digit(c)) return false;
     double value = 0;
     if (!read_number(in, value)) return false;
     zoom = value;

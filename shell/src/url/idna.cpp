@@ -2,7 +2,6 @@
 
 #include <unicode/uchar.h>
 #include <unicode/uidna.h>
-#include <unicode/utf8.h>
 
 #include <algorithm>
 #include <cstdint>
@@ -10,6 +9,8 @@
 #include <memory>
 #include <vector>
 
+#include "text/ascii.h"
+#include "text/utf8.h"
 #include "url/host.h"
 
 namespace tallowmere::url {
@@ -67,19 +68,6 @@ std::optional<Processed> run_uts46(const UIDNA* idna, IcuConversion convert,
     return std::nullopt;
 }
 
-bool is_ascii(std::string_view text) {
-    return std::all_of(text.begin(), text.end(),
-                       [](char c) { return static_cast<unsigned char>(c) < 0x80; });
-}
-
-std::string ascii_lowercase(std::string_view text) {
-    std::string output(text);
-    for (char& c : output) {
-        if (c >= 'A' && c <= 'Z') c = static_cast<char>(c - 'A' + 'a');
-    }
-    return output;
-}
-
 // With CheckHyphens false a label may still not begin with "xn--" once its Punycode is
 // decoded.  ICU folds that case into the hyphen error it reports for "--" at positions 3 and 4,
 // so the decoded labels are looked at to tell the two apart.
@@ -90,7 +78,9 @@ bool has_decoded_ace_prefix(const UIDNA* idna, std::string_view domain) {
     while (true) {
         const auto dot = rest.find('.');
         const auto label = rest.substr(0, dot);
-        if (label.size() >= 4 && ascii_lowercase(label.substr(0, 4)) == "xn--") return true;
+        if (label.size() >= 4 && text::ascii_case_insensitive_equal(label.substr(0, 4), "xn--")) {
+            return true;
+        }
         if (dot == std::string_view::npos) return false;
         rest.remove_prefix(dot + 1);
     }
@@ -101,17 +91,15 @@ bool has_decoded_ace_prefix(const UIDNA* idna, std::string_view domain) {
 bool has_right_to_left(const UIDNA* idna, std::string_view domain) {
     const auto unicode = run_uts46(idna, uidna_nameToUnicodeUTF8, domain);
     if (!unicode) return false;
-    const auto& text = unicode->text;
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t at = 0;
-    while (at < length) {
-        UChar32 code_point = 0;
-        U8_NEXT(text.data(), at, length, code_point);
-        const auto direction = u_charDirection(code_point);
+    const std::string_view labels = unicode->text;
+    for (std::size_t at = 0; at < labels.size();) {
+        const auto step = text::next_code_point(labels, at);
+        const auto direction = u_charDirection(static_cast<UChar32>(step.code_point));
         if (direction == U_RIGHT_TO_LEFT || direction == U_RIGHT_TO_LEFT_ARABIC ||
             direction == U_ARABIC_NUMBER) {
             return true;
         }
+        at = step.boundary;
     }
     return false;
 }
@@ -149,6 +137,8 @@ std::vector<std::string_view> label_runs(std::string_view domain, std::size_t ch
 
 }  // namespace
 
+// https://url.spec.whatwg.org/#domain-parser-toascii with beStrict false: UTS #46 ToASCII,
+// https://www.unicode.org/reports/tr46/#ToASCII
 std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t chunk_bytes) {
     UErrorCode status = U_ZERO_ERROR;
     const IdnaHandle idna{uidna_openUTS46(kUts46Options, &status)};
@@ -179,22 +169,28 @@ std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t
     return output;
 }
 
+// The domain parser with beStrict false (the Standard's name for it was "domain to ASCII"):
+// https://url.spec.whatwg.org/#concept-domain-to-ascii
+// Steps 1 and 2 only report a validation error, and step 3 is for beStrict true.
 std::optional<std::string> domain_to_ascii(std::string_view domain) {
+    // 4.
     std::string result;
-    if (is_ascii(domain)) {
-        // Unicode ToASCII of an ASCII domain either lower-cases it or fails, and with beStrict
-        // false a failure falls back to the lower-cased domain: so the answer is the same
-        // without calling it.  This is also the path nearly every navigation takes.
-        result = ascii_lowercase(domain);
+    if (text::is_ascii_string(domain)) {
+        // 5.  This is also the path nearly every navigation takes.
+        result = text::ascii_lowercase(domain);
     } else {
+        // 6.1., 6.2.
         auto converted = unicode_to_ascii(domain);
         if (!converted) return std::nullopt;
         result = std::move(*converted);
     }
+    // 7.
     if (result.empty()) return std::nullopt;
+    // 8.
     if (std::any_of(result.begin(), result.end(), is_forbidden_domain_code_point)) {
         return std::nullopt;
     }
+    // 9.
     return result;
 }
 

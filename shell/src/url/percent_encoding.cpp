@@ -3,40 +3,51 @@
 #include <array>
 #include <cstdint>
 
+#include "text/ascii.h"
+
 namespace tallowmere::url {
 
 namespace {
 
 // The sets as the Standard words them, each built on the one it names.
+
+// https://url.spec.whatwg.org/#c0-control-percent-encode-set
 constexpr bool in_c0_control_set(char32_t c) {
     return c <= 0x1F || c > 0x7E;
 }
 
+// https://url.spec.whatwg.org/#fragment-percent-encode-set
 constexpr bool in_fragment_set(char32_t c) {
     return in_c0_control_set(c) || c == U' ' || c == U'"' || c == U'<' || c == U'>' || c == U'`';
 }
 
+// https://url.spec.whatwg.org/#query-percent-encode-set
 constexpr bool in_query_set(char32_t c) {
     return in_c0_control_set(c) || c == U' ' || c == U'"' || c == U'#' || c == U'<' || c == U'>';
 }
 
+// https://url.spec.whatwg.org/#special-query-percent-encode-set
 constexpr bool in_special_query_set(char32_t c) {
     return in_query_set(c) || c == U'\'';
 }
 
+// https://url.spec.whatwg.org/#path-percent-encode-set
 constexpr bool in_path_set(char32_t c) {
     return in_query_set(c) || c == U'?' || c == U'^' || c == U'`' || c == U'{' || c == U'}';
 }
 
+// https://url.spec.whatwg.org/#userinfo-percent-encode-set
 constexpr bool in_userinfo_set(char32_t c) {
     return in_path_set(c) || c == U'/' || c == U':' || c == U';' || c == U'=' || c == U'@' ||
            (c >= U'[' && c <= U']') || c == U'|';
 }
 
+// https://url.spec.whatwg.org/#component-percent-encode-set
 constexpr bool in_component_set(char32_t c) {
     return in_userinfo_set(c) || (c >= U'$' && c <= U'&') || c == U'+' || c == U',';
 }
 
+// https://url.spec.whatwg.org/#application-x-www-form-urlencoded-percent-encode-set
 constexpr bool in_form_urlencoded_set(char32_t c) {
     return in_component_set(c) || c == U'!' || (c >= U'\'' && c <= U')') || c == U'~';
 }
@@ -86,18 +97,13 @@ bool byte_in_set(unsigned char byte, PercentEncodeSet set) {
     return (kAsciiTable[byte] >> static_cast<unsigned>(set)) & 1u;
 }
 
-int hex_value(char c) {
-    if (c >= '0' && c <= '9') return c - '0';
-    if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-    return c - 'a' + 10;
-}
-
 }  // namespace
 
 bool in_percent_encode_set(char32_t code_point, PercentEncodeSet set) {
     return in_set(code_point, set);
 }
 
+// https://url.spec.whatwg.org/#percent-encode
 void percent_encode_byte(unsigned char byte, std::string& output) {
     static constexpr char kHex[] = "0123456789ABCDEF";
     output.push_back('%');
@@ -105,15 +111,23 @@ void percent_encode_byte(unsigned char byte, std::string& output) {
     output.push_back(kHex[byte & 0x0F]);
 }
 
+// https://url.spec.whatwg.org/#string-utf-8-percent-encode, which is
+// https://url.spec.whatwg.org/#string-percent-encode-after-encoding with UTF-8.  The input is
+// already UTF-8, so steps 3 to 7.2 (encoding, and the error that only other encodings raise)
+// come down to reading its bytes.
 void utf8_percent_encode(std::string_view input, PercentEncodeSet set, std::string& output,
                          bool space_as_plus) {
+    // 7.3.
     for (const char c : input) {
         const auto byte = static_cast<unsigned char>(c);
         if (space_as_plus && byte == 0x20) {
+            // 7.3.1.
             output.push_back('+');
         } else if (byte_in_set(byte, set)) {
+            // 7.3.5.
             percent_encode_byte(byte, output);
         } else {
+            // 7.3.4.
             output.push_back(c);
         }
     }
@@ -126,24 +140,28 @@ std::string utf8_percent_encode(std::string_view input, PercentEncodeSet set) {
     return output;
 }
 
+// https://url.spec.whatwg.org/#string-percent-decode: the input is already UTF-8 (its step 1),
+// so this is https://url.spec.whatwg.org/#percent-decode of its bytes.
 std::string percent_decode(std::string_view input) {
+    // 1.
     std::string output;
     output.reserve(input.size());
+    // 2.
     for (std::size_t i = 0; i < input.size(); ++i) {
-        if (input[i] == '%' && i + 2 < input.size() && is_ascii_hex_digit(input[i + 1]) &&
-            is_ascii_hex_digit(input[i + 2])) {
-            output.push_back(
-                static_cast<char>(hex_value(input[i + 1]) * 16 + hex_value(input[i + 2])));
+        if (input[i] == '%' && i + 2 < input.size() && text::is_ascii_hex_digit(input[i + 1]) &&
+            text::is_ascii_hex_digit(input[i + 2])) {
+            // 2.3.1., 2.3.2.
+            output.push_back(static_cast<char>(text::hex_digit_value(input[i + 1]) * 16 +
+                                               text::hex_digit_value(input[i + 2])));
+            // 2.3.3.
             i += 2;
         } else {
+            // 2.1., 2.2.
             output.push_back(input[i]);
         }
     }
+    // 3.
     return output;
-}
-
-bool is_ascii_hex_digit(char c) {
-    return (c >= '0' && c <= '9') || (c >= 'A' && c <= 'F') || (c >= 'a' && c <= 'f');
 }
 
 }  // namespace tallowmere::url

@@ -11,6 +11,8 @@ struct SpecialScheme {
     std::optional<std::uint16_t> port;
 };
 
+// https://url.spec.whatwg.org/#special-scheme with each one's default port,
+// https://url.spec.whatwg.org/#default-port
 constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
     {"ftp", 21},
     {"file", std::nullopt},

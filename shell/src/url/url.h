@@ -1,4 +1,5 @@
-// A URL as the WHATWG URL Standard defines it: a plain value with the Standard's components.
+// A URL as the WHATWG URL Standard defines it: a plain value with the Standard's components,
+// https://url.spec.whatwg.org/#concept-url
 #pragma once
 
 #include <cstdint>
@@ -39,7 +40,8 @@ public:
 
     // The pathname setter of the URL Standard (does nothing for an opaque path).
     void set_pathname(std::string_view input);
-    // Stored as given: the caller passes already-serialised text.
+    // Stored as given: the caller passes already-serialised text.  Unlike the Standard's search
+    // and hash setters, these do not parse or encode.
     void set_query(std::optional<std::string> query) { query_ = std::move(query); }
     void set_fragment(std::optional<std::string> fragment) { fragment_ = std::move(fragment); }
 

@@ -1,6 +1,7 @@
 #include "windows/user_agent.h"
 
 #include "build_settings.h"
+#include "text/ascii.h"
 
 namespace tallowmere {
 namespace {
@@ -10,7 +11,7 @@ constexpr std::string_view fallback_safari_version = "60.5";
 constexpr std::string_view fallback_platform = "X11; Linux x86_64";
 
 bool is_version_character(char c) {
-    return (c >= '0' && c <= '9') || c == '.';
+    return text::is_ascii_digit(c) || c == '.';
 }
 
 // The engine's "Version/" token as it writes it, digits and dots.

@@ -1,42 +1,39 @@
 #include "windows/window_title.h"
 
 #include <unicode/uchar.h>
-#include <unicode/utf8.h>
 
 #include <cstdint>
 
 #include "build_settings.h"
+#include "text/utf8.h"
 
 namespace tallowmere {
 namespace {
 
+bool is_white_space(const text::Utf8Step& step) {
+    return step.well_formed && u_isUWhiteSpace(static_cast<UChar32>(step.code_point));
+}
+
 // Byte offset just past the leading white space.
-std::size_t leading_space_end(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    const auto length = static_cast<int32_t>(text.size());
-    int32_t at = 0;
-    while (at < length) {
-        int32_t next = at;
-        UChar32 c;
-        U8_NEXT(bytes, next, length, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        at = next;
+std::size_t leading_space_end(std::string_view title) {
+    std::size_t at = 0;
+    while (at < title.size()) {
+        const auto step = text::next_code_point(title, at);
+        if (!is_white_space(step)) break;
+        at = step.boundary;
     }
-    return static_cast<std::size_t>(at);
+    return at;
 }
 
 // Byte offset of the start of the trailing white space.
-std::size_t trailing_space_start(std::string_view text) {
-    const auto* bytes = reinterpret_cast<const uint8_t*>(text.data());
-    int32_t at = static_cast<int32_t>(text.size());
+std::size_t trailing_space_start(std::string_view title) {
+    std::size_t at = title.size();
     while (at > 0) {
-        int32_t previous = at;
-        UChar32 c;
-        U8_PREV(bytes, 0, previous, c);
-        if (c < 0 || !u_isUWhiteSpace(c)) break;
-        at = previous;
+        const auto step = text::previous_code_point(title, at);
+        if (!is_white_space(step)) break;
+        at = step.boundary;
     }
-    return static_cast<std::size_t>(at);
+    return at;
 }
 
 }  // namespace
