@@ -52,24 +52,55 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
     return nullptr;
 }
 
-// The active URI is the requested one from the load's start, and the final one once the load
-// is committed.
+// The engine names the URL being loaded at the load's start only when the shell asked for the
+// load; for one a page started (a link, a script, a form) the active URI still names the page
+// on screen until the engine has the new URL, a moment later.  The start is reported with the
+// URL being loaded: at once when it is known, else as soon as the engine names it.
+void report_load_start(WindowHandle& handle, std::string_view uri) {
+    handle.load_start_pending = false;
+    handle_load_started(*handle.app, handle.label, uri);
+}
+
 void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
-    if (event == WEBKIT_LOAD_STARTED) {
-        handle.load_failed = false;
-        handle_load_started(*handle.app, handle.label, current_uri(web_view));
-    } else if (event == WEBKIT_LOAD_FINISHED && !std::exchange(handle.load_failed, false)) {
-        handle_load_finished(*handle.app, handle.label, current_uri(web_view));
+    const std::string uri = current_uri(web_view);
+    switch (event) {
+        case WEBKIT_LOAD_STARTED:
+            handle.load_failed = false;
+            if (uri != handle.committed_uri) {
+                report_load_start(handle, uri);
+            } else {
+                handle.load_start_pending = true;
+            }
+            break;
+        case WEBKIT_LOAD_REDIRECTED:
+            if (handle.load_start_pending) report_load_start(handle, uri);
+            break;
+        case WEBKIT_LOAD_COMMITTED:
+            if (handle.load_start_pending) report_load_start(handle, uri);
+            handle.committed_uri = uri;
+            break;
+        case WEBKIT_LOAD_FINISHED:
+            if (!std::exchange(handle.load_failed, false)) {
+                handle_load_finished(*handle.app, handle.label, uri);
+            }
+            break;
     }
+}
+
+void on_uri_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    if (handle.load_start_pending) report_load_start(handle, current_uri(web_view));
 }
 
 // A failed or cancelled load still ends with a "finished" event, which then closes nothing.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError*,
                         gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
+    const std::string_view uri = failing_uri != nullptr ? failing_uri : "";
+    if (handle.load_start_pending) report_load_start(handle, uri);
     handle.load_failed = true;
-    handle_load_failed(*handle.app, handle.label, failing_uri != nullptr ? failing_uri : "");
+    handle_load_failed(*handle.app, handle.label, uri);
     return FALSE;  // the engine shows its error page as usual
 }
 
@@ -113,6 +144,7 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
     g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
+    g_signal_connect(handle.web_view, "notify::uri", G_CALLBACK(on_uri_changed), &handle);
     g_signal_connect(handle.web_view, "load-failed", G_CALLBACK(on_load_failed), &handle);
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
 }
