@@ -3,7 +3,7 @@
  * certificate from TALLOWMERE_TEST_PROXY and TALLOWMERE_TEST_CERT) so that it reaches the same
  * stand-in service.
  *
- *   bare_webview <uri>
+ *   bare_webview <uri> [host...]      (the hosts the test certificate is trusted for)
  */
 #include <gtk/gtk.h>
 #include <webkit/webkit.h>
@@ -16,7 +16,7 @@ static void on_destroy(GtkWidget* window, gpointer data) {
     running = FALSE;
 }
 
-static void use_test_network(WebKitNetworkSession* session) {
+static void use_test_network(WebKitNetworkSession* session, char** hosts, int host_count) {
     const char* proxy = g_getenv("TALLOWMERE_TEST_PROXY");
     const char* cert_path = g_getenv("TALLOWMERE_TEST_CERT");
     if (proxy && *proxy) {
@@ -33,23 +33,21 @@ static void use_test_network(WebKitNetworkSession* session) {
             g_error_free(error);
             return;
         }
-        const char* hosts[] = {"tallowmere.test", "lumeq.tallowmere.test",
-                               "vorrel.tallowmere.test"};
-        for (gsize i = 0; i < G_N_ELEMENTS(hosts); i++)
+        for (int i = 0; i < host_count; i++)
             webkit_network_session_allow_tls_certificate_for_host(session, cert, hosts[i]);
         g_object_unref(cert);
     }
 }
 
 int main(int argc, char** argv) {
-    if (argc != 2) {
-        g_printerr("usage: %s <uri>\n", argv[0]);
+    if (argc < 2) {
+        g_printerr("usage: %s <uri> [host...]\n", argv[0]);
         return 2;
     }
     /* Gives the window a WM_CLASS, by which the benchmark finds it. */
     g_set_prgname("bare_webview");
     gtk_init();
-    use_test_network(webkit_network_session_get_default());
+    use_test_network(webkit_network_session_get_default(), argv + 2, argc - 2);
 
     GtkWidget* window = gtk_window_new();
     gtk_window_set_title(GTK_WINDOW(window), "Bare web view");

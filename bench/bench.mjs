@@ -17,9 +17,9 @@ import { existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath, pathToFileURL } from 'node:url';
-import { startDesktop } from '../tests/e2e/lib/x11.mjs';
-import { TestWorld, buildRoot } from '../tests/e2e/lib/session.mjs';
-import { sleep } from '../tests/e2e/lib/wait.mjs';
+import { buildDirFor, readBuildSettings } from '../tests/support/build-settings.mjs';
+import { startDesktop } from '../tests/support/desktop.mjs';
+import { sleep } from '../tests/support/wait.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const IDLE_MS = 3000;
@@ -33,11 +33,22 @@ const shellBinary = path.resolve(binaryArg);
 const runs = Number(runsArg || 5);
 const bareBinary = path.join(helperDir, 'bare_webview');
 const mapwatchBinary = path.join(helperDir, 'mapwatch');
-const root = buildRoot(shellBinary);
-if (!root || !existsSync(path.join(root, 'assets', 'index.html'))) {
-  console.error(`no build directory with assets/index.html above ${shellBinary}`);
+let root;
+let settings;
+try {
+  root = buildDirFor(shellBinary);
+  settings = readBuildSettings(root);
+} catch (error) {
+  console.error(error.message);
   process.exit(2);
 }
+if (!existsSync(path.join(root, 'assets', 'index.html'))) {
+  console.error(`${root} has no assets/index.html: build it first`);
+  process.exit(2);
+}
+// The test worlds read the build's identity when their module loads.
+process.env.TM_BUILD_DIR = root;
+const { TestWorld } = await import('../tests/e2e/lib/session.mjs');
 
 // The bare window loads a file:// copy of the very launch page the shell embeds.
 const pageDir = await mkdtemp(path.join(tmpdir(), 'tm-bench-page-'));
@@ -107,7 +118,9 @@ async function measure(kind, display, n) {
     disposers.push(() => mapwatch.stop());
     const shownAt = mapwatch.shown();
     const start = performance.timeOrigin + performance.now();
-    const proc = world.launch(kind === 'shell' ? [] : [bareUrl], { binary });
+    // The bare window trusts the test certificate for the hosts it is given.
+    const bareArgs = [bareUrl, settings.serviceDomain, settings.lumeqHost, settings.vorrelHost];
+    const proc = world.launch(kind === 'shell' ? [] : bareArgs, { binary });
     const isLogin = (u) => u.pathname === '/login';
     const [probe] = await world.standIn.waitForProbes(1, { timeout: 30000 });
     const login = await world.standIn.waitForReport((u, r) => isLogin(u) && r.kind === 'load', { timeout: 30000 });
@@ -139,7 +152,7 @@ const median = (xs) => {
 process.env.TM_E2E_OUTPUT = path.join(here, '..', 'test-output', 'bench');
 const loadBefore = (await readFile('/proc/loadavg', 'utf8')).split(' ').slice(0, 3).join(' ');
 const desktop = await startDesktop();
-process.env.DISPLAY = desktop.display;
+Object.assign(process.env, desktop.env);
 const results = [];
 try {
   // One unmeasured start of each warms the page cache for the binaries and libraries, so the

@@ -1,7 +1,7 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests (also under ASan + UBSan), the URL conformance runner,
 # the fuzzers for a bounded time, the web tests in the WebKit engine, and the end-to-end suite
-# against the real shell on a virtual desktop.
+# against the real shell; those two start their own virtual desktops (tests/support/desktop.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -47,18 +47,11 @@ for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
 done
 rm -rf "$seeds"
 
-step "Virtual desktop for the web and end-to-end tests"
-# shellcheck source=scripts/desktop-session.sh
-source scripts/desktop-session.sh
-start_desktop_session
-
 step "Web tests (bridge and launch page in the WebKit engine)"
 run web tests/web/run.sh "$root/build/test"
 
 step "End-to-end tests (the real shell)"
 run e2e tests/e2e/run.sh "$root/build/test/shell/src/platform/gtk/tallowmere"
-
-stop_desktop_session
 
 echo
 if ((${#failures[@]})); then

@@ -7,8 +7,8 @@ import { existsSync } from 'node:fs';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { TestWorld, APP_ID } from './lib/session.mjs';
-import { TITLES } from './lib/pages.mjs';
-import { waitFor, sleep } from './lib/wait.mjs';
+import { TITLES } from '../support/pages.mjs';
+import { waitFor, sleep } from '../support/wait.mjs';
 
 async function startOnSignIn(world) {
   const shell = world.launch();

@@ -4,10 +4,11 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { TestWorld } from './lib/session.mjs';
-import { TITLES } from './lib/pages.mjs';
-import { waitFor } from './lib/wait.mjs';
+import { TITLES } from '../support/pages.mjs';
+import { waitFor } from '../support/wait.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
 
-const OFFLINE_TITLE = 'Tallowmere \u2014 Offline';
+const OFFLINE_TITLE = `${buildSettings().productName} \u2014 Offline`;
 
 test('service down at start: offline panel, then reconnects when it comes up', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);

@@ -4,9 +4,10 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { TestWorld } from './lib/session.mjs';
-import { TITLES } from './lib/pages.mjs';
+import { TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
 
-const LAUNCH_TITLE = 'Tallowmere';
+const LAUNCH_TITLE = buildSettings().productName;
 
 test('first run: the launch page shows, then the sign-in page', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);

@@ -25,7 +25,7 @@ after(() => browser?.close());
 let pageCount = 0;
 
 // Serves a page whose first scripts are `scripts` on https://<host>/ and opens it.
-async function openPage(scripts, host = `lumeq.${domain}`) {
+async function openPage(scripts, host = settings.lumeqHost) {
   standIn.reset();
   const path = `/page-${++pageCount}`;
   standIn.setServicePage(host, path, page({ scripts, body: '<main>page</main>' }));

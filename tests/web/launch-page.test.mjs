@@ -4,14 +4,17 @@
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { bridgeWith, domain, fakeClock, launchPage, mainConfig, signInUrl, withLeadingScripts } from './support/assets.mjs';
+import {
+  bridgeWith, domain, fakeClock, launchPage, mainConfig, settings, signInUrl, withLeadingScripts,
+} from './support/assets.mjs';
 import { openBrowser } from './support/browser.mjs';
 import { waitFor } from './support/webdriver.mjs';
 
 const NO_BRIDGE = Symbol('no bridge');
 const startUrl = `https://${domain}/dashboard`;
-const OFFLINE_TITLE = 'Tallowmere — Offline';
-const RECONNECT_TEXT = 'Tallowmere will reconnect automatically.';
+const { productName, lumeqHost, vorrelHost } = settings;
+const OFFLINE_TITLE = `${productName} — Offline`;
+const RECONNECT_TEXT = `${productName} will reconnect automatically.`;
 
 let browser;
 let wd;
@@ -56,7 +59,7 @@ function view() {
 }
 
 const advance = (ms) => wd.execute('window.__clock.advance(arguments[0])', ms);
-const probeCount = () => standIn.probes().length;
+const probeCount = () => standIn.probes.length;
 // Before counting probes that must not have been sent: long enough for one to arrive.
 const quietPeriod = () => sleep(200);
 
@@ -99,13 +102,13 @@ async function failInARow(failures) {
 
 describe('reaching the service', () => {
   test('any response counts as an answer: the page replaces itself with the target', async () => {
-    const target = `https://lumeq.${domain}/schedules/week`;
+    const target = `https://${lumeqHost}/schedules/week`;
     for (const status of [200, 404, 500]) {
       const sent = Date.now();
       await openLaunchPage({ to: target, probe: status });
       await waitForUrl(target);
-      const [probe] = standIn.probes();
-      assert.equal(probe.host, `lumeq.${domain}`, `status ${status}`);
+      const [probe] = standIn.probes;
+      assert.equal(probe.host, lumeqHost, `status ${status}`);
       const stamp = probe.url.match(/^\/favicon\.ico\?tm-desktop-check=(\d+)$/);
       assert.ok(stamp, `probe request ${probe.url}`);
       assert.ok(Number(stamp[1]) >= sent - 1000 && Number(stamp[1]) <= Date.now(), 'the time stamp is the current time in ms');
@@ -115,7 +118,7 @@ describe('reaching the service', () => {
 
   test('which "to" and start are accepted; the rest fall back to the sign-in page', async () => {
     const cases = [
-      ['"to" on an app host, as the URL parser writes it', `https://LUMEQ.${domain}/schedules?x=1#top`, startUrl, `https://lumeq.${domain}/schedules?x=1#top`],
+      ['"to" on an app host, as the URL parser writes it', `https://${lumeqHost.toUpperCase()}/schedules?x=1#top`, startUrl, `https://${lumeqHost}/schedules?x=1#top`],
       ['"to" with a port: the probe goes to that port too', `https://${domain}:8443/home`, startUrl, `https://${domain}:8443/home`],
       ['"to" over http', `http://${domain}/home`, startUrl, startUrl],
       ['"to" on another domain', 'https://example.org/home', startUrl, startUrl],
@@ -123,7 +126,7 @@ describe('reaching the service', () => {
       ['"to" with a trailing dot', `https://${domain}./home`, startUrl, startUrl],
       ['a relative "to"', '/home', startUrl, startUrl],
       ['an empty "to"', '', startUrl, startUrl],
-      ['no "to": the start of the configuration', undefined, `https://vorrel.${domain}/g/ward-7`, `https://vorrel.${domain}/g/ward-7`],
+      ['no "to": the start of the configuration', undefined, `https://${vorrelHost}/g/ward-7`, `https://${vorrelHost}/g/ward-7`],
       ['start over http', undefined, `http://${domain}/home`, signInUrl],
       ['start on a lookalike host', `https://example.org/`, `https://x${domain}/home`, signInUrl],
       ['start null, as in a secondary window', undefined, null, signInUrl],
@@ -132,7 +135,7 @@ describe('reaching the service', () => {
     for (const [name, to, start, expected] of cases) {
       await openLaunchPage({ to, start });
       await waitForUrl(expected);
-      assert.equal(standIn.probes()[0].host, new URL(expected).host, name);
+      assert.equal(standIn.probes[0].host, new URL(expected).host, name);
     }
   });
 
@@ -173,7 +176,7 @@ describe('offline', () => {
     const texts = await wd.execute(`return ['h1', 'p', '#retry'].map((s) => document.querySelector('#offline ' + s).textContent)`);
     assert.deepEqual(texts, [
       'You’re offline',
-      `Tallowmere can’t reach ${domain}. Check your Wi‑Fi or network connection, then try again.`,
+      `${productName} can’t reach ${domain}. Check your Wi‑Fi or network connection, then try again.`,
       'Try Again',
     ]);
     assert.equal(probeCount(), 1);

@@ -1,8 +1,8 @@
 #!/usr/bin/env bash
 # Runs the web tests: the desktop bridge and the launch page, exactly as the build embeds them
-# (<build>/assets), in the WebKitGTK engine driven through WebKitWebDriver.
+# (<build>/assets), in the WebKitGTK engine driven through WebKitWebDriver, on a virtual desktop
+# of their own (tests/support/desktop.mjs), whatever DISPLAY says.
 #   tests/web/run.sh <build directory>
-# Needs a display (DISPLAY set) and xdotool for real key presses.
 set -euo pipefail
 
 if [ $# -ne 1 ]; then
@@ -16,11 +16,7 @@ for asset in assets/bridge.js assets/index.html generated/build_settings.json; d
         exit 2
     fi
 done
-if [ -z "${DISPLAY:-}" ]; then
-    echo "DISPLAY is not set: the web tests need a display (e.g. xvfb-run -a $0 $1)" >&2
-    exit 2
-fi
-for tool in WebKitWebDriver xdotool openssl node npm; do
+for tool in WebKitWebDriver xdotool openssl node npm Xvfb openbox dbus-daemon xprop; do
     if ! command -v "$tool" >/dev/null 2>&1; then
         echo "$tool is missing (scripts/install-deps.sh installs it)" >&2
         exit 2
@@ -33,5 +29,4 @@ if [ ! -d node_modules ]; then
 fi
 
 export TM_BUILD_DIR="$build_dir"
-export GSK_RENDERER="${GSK_RENDERER:-cairo}" GTK_A11Y="${GTK_A11Y:-none}"
-exec node --test --test-concurrency=1 ./*.test.mjs
+exec node ../support/desktop.mjs -- node --test --test-concurrency=1 ./*.test.mjs

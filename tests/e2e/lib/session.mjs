@@ -1,19 +1,21 @@
 // One test's world: a fresh HOME and XDG directories, its own session bus, its own stand-in
-// service, and the shell processes it launched. Everything is stopped and removed when the
-// test ends, pass or fail; logs and screenshots stay in the test-output folder.
+// service, the shell processes it launched, and, when it asks for a screen size, a desktop of
+// its own. Everything is stopped and removed when the test ends, pass or fail; logs and
+// screenshots stay in the test-output folder.
 
-import { spawn } from 'node:child_process';
-import { mkdtemp, mkdir, rm, writeFile, readFile, appendFile } from 'node:fs/promises';
-import { createWriteStream, existsSync, readFileSync } from 'node:fs';
+import { mkdtemp, mkdir, rm, writeFile, readFile } from 'node:fs/promises';
+import { createWriteStream, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { startStandIn, DEFAULT_SETTINGS } from './standin.mjs';
-import { X11 } from './x11.mjs';
-import { waitFor, sleep } from './wait.mjs';
-import { stopGroup } from './processes.mjs';
+import { buildSettings } from '../../support/build-settings.mjs';
+import { TOOLKIT_ENV, startDesktop, startSessionBus } from '../../support/desktop.mjs';
+import { startStandIn } from '../../support/stand-in.mjs';
+import { X11 } from '../../support/x11.mjs';
+import { waitFor, sleep } from '../../support/wait.mjs';
+import { spawnGroup, stopGroup } from '../../support/processes.mjs';
 
-export const APP_ID = 'com.tallowmere.desktop';
+export const APP_ID = buildSettings().appId;
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
 
 export function binaryPath() {
@@ -25,34 +27,6 @@ export function binaryPath() {
 
 export function outputRoot() {
   return process.env.TM_E2E_OUTPUT || path.join(REPO, 'test-output', 'e2e');
-}
-
-// The build directory a binary came from: the one above it holding
-// generated/build_settings.json, where the build writes its service hosts.
-export function buildRoot(binary) {
-  let dir = path.dirname(path.resolve(binary));
-  for (let i = 0; i < 8; i++) {
-    if (existsSync(path.join(dir, 'generated', 'build_settings.json'))) return dir;
-    const parent = path.dirname(dir);
-    if (parent === dir) break;
-    dir = parent;
-  }
-  return null;
-}
-
-// The stand-in answers for the same names the binary was built with.
-export function buildSettings(binary) {
-  const root = buildRoot(binary);
-  if (!root) return { ...DEFAULT_SETTINGS, version: '2.0.2' };
-  const s = JSON.parse(readFileSync(path.join(root, 'generated', 'build_settings.json'), 'utf8'));
-  return { serviceDomain: s.serviceDomain, lumeqHost: s.lumeqHost, vorrelHost: s.vorrelHost, version: s.version };
-}
-
-// Processes are started in their own process group and recorded in the suite's pid file, so
-// the suite can stop whatever a crashed test left behind.
-function track(child) {
-  const file = process.env.TM_E2E_PIDFILE;
-  if (file) appendFile(file, `${child.pid}\n`).catch(() => {});
 }
 
 function slug(text) {
@@ -77,26 +51,32 @@ export class Shell {
 
 export class TestWorld {
   // `t` is a node:test context, or anything with a `name` and an `after(fn)` (the benchmark).
-  // `display`: another virtual desktop than the suite's (e.g. one with a small screen).
-  static async create(t, { standIn = true, binary = binaryPath(), display = process.env.DISPLAY } = {}) {
-    const world = new TestWorld(t, binary, display);
+  // screen: { width, height } gives the test a desktop of its own with a screen of that size,
+  // instead of the suite's.
+  static async create(t, { standIn = true, binary = binaryPath(), screen } = {}) {
+    const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
-    await world.init(standIn);
+    await world.init(standIn, screen);
     return world;
   }
 
-  constructor(t, binary, display) {
+  constructor(t, binary) {
     this.t = t;
     this.binary = binary;
-    this.settings = buildSettings(this.binary);
-    this.display = display;
-    if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
-    this.x = new X11(this.display);
+    this.settings = buildSettings();
     this.shells = [];
     this.launchCount = 0;
   }
 
-  async init(withStandIn) {
+  async init(withStandIn, screen) {
+    if (screen) {
+      this.desktop = await startDesktop({ ...screen, bus: false });
+      this.display = this.desktop.display;
+    } else {
+      this.display = process.env.DISPLAY;
+      if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
+    }
+    this.x = new X11(this.display);
     this.root = await mkdtemp(path.join(tmpdir(), 'tm-e2e-'));
     const dir = (name) => path.join(this.root, name);
     this.dirs = {
@@ -121,8 +101,7 @@ export class TestWorld {
       XDG_STATE_HOME: this.dirs.state,
       XDG_RUNTIME_DIR: this.dirs.runtime,
       DISPLAY: this.display,
-      GSK_RENDERER: 'cairo',
-      GTK_A11Y: 'none',
+      ...TOOLKIT_ENV,
       NO_AT_BRIDGE: '1'
     };
     await this.startBus();
@@ -134,36 +113,14 @@ export class TestWorld {
   }
 
   // A session bus of this test's own, so that the single-instance name is never held by a
-  // shell from another test. Its configuration activates no services (see the file).
+  // shell from another test.
   async startBus() {
-    const config = path.join(REPO, 'scripts', 'session-bus.conf');
-    const args = process.env.TM_E2E_SYSTEM_SERVICES === '1' ? ['--session'] : [`--config-file=${config}`];
-    const bus = spawn('dbus-daemon', [...args, '--nofork', '--nopidfile', '--print-address=1'], {
+    this.bus = await startSessionBus({
       env: this.baseEnv,
-      stdio: ['ignore', 'pipe', 'pipe'],
-      detached: true
+      logFile: path.join(this.output, 'dbus.log'),
+      systemServices: process.env.TM_E2E_SYSTEM_SERVICES === '1'
     });
-    track(bus);
-    this.bus = bus;
-    const busLog = createWriteStream(path.join(this.output, 'dbus.log'));
-    bus.stderr.pipe(busLog);
-    const address = await new Promise((resolve, reject) => {
-      let text = '';
-      const timer = setTimeout(() => reject(new Error('dbus-daemon printed no address')), 10000);
-      bus.stdout.on('data', (d) => {
-        text += d;
-        const line = text.split('\n')[0];
-        if (text.includes('\n') && line) {
-          clearTimeout(timer);
-          resolve(line.trim());
-        }
-      });
-      bus.once('exit', (code) => {
-        clearTimeout(timer);
-        reject(new Error(`dbus-daemon exited with ${code}`));
-      });
-    });
-    this.baseEnv.DBUS_SESSION_BUS_ADDRESS = address;
+    this.baseEnv.DBUS_SESSION_BUS_ADDRESS = this.bus.address;
   }
 
   statePath() {
@@ -192,12 +149,10 @@ export class TestWorld {
     const n = ++this.launchCount;
     const logFile = path.join(this.output, `${path.basename(binary)}-${n}.log`);
     const log = createWriteStream(logFile);
-    const child = spawn(binary, args, {
+    const child = spawnGroup(binary, args, {
       env: { ...this.baseEnv, ...env },
-      stdio: ['ignore', 'pipe', 'pipe'],
-      detached: true
+      stdio: ['ignore', 'pipe', 'pipe']
     });
-    track(child);
     child.stdout.pipe(log);
     child.stderr.pipe(log);
     const shell = new Shell(child, logFile, wmClass ?? path.basename(binary));
@@ -253,15 +208,12 @@ export class TestWorld {
 
   async dispose() {
     for (const shell of this.shells) await stopGroup(shell.child);
-    if (this.bus) await stopGroup(this.bus);
+    if (this.bus) await this.bus.stop();
     if (this.standIn) {
-      await writeFile(
-        path.join(this.output, 'standin.json'),
-        JSON.stringify({ requests: this.standIn.requests, reports: this.standIn.reports, tunnels: this.standIn.tunnels }, null, 2)
-      ).catch(() => {});
+      await writeFile(path.join(this.output, 'standin.json'), JSON.stringify(this.standIn.log(), null, 2)).catch(() => {});
       await this.standIn.close();
-      await rm(this.standIn.dir, { recursive: true, force: true });
     }
+    if (this.desktop) await this.desktop.stop();
     if (this.root) await rm(this.root, { recursive: true, force: true });
   }
 }

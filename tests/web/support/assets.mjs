@@ -3,13 +3,12 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
+import { testedBuild } from '../../support/build-settings.mjs';
 
-const buildDir = process.env.TM_BUILD_DIR;
-if (!buildDir) throw new Error('TM_BUILD_DIR must name a configured build directory');
-
+const { dir: buildDir, settings } = testedBuild();
 const read = (...parts) => fs.readFileSync(path.join(buildDir, ...parts), 'utf8');
 
-export const settings = JSON.parse(read('generated', 'build_settings.json'));
+export { settings };
 export const bridgeSource = read('assets', 'bridge.js');
 export const launchPage = read('assets', 'index.html');
 export const CONFIG_MARKER = '/*__TM_CONFIG__*/ {}';

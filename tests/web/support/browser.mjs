@@ -2,14 +2,17 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startStandIn } from './stand-in.mjs';
-import { tempDir } from './assets.mjs';
+import { startStandIn } from '../../support/stand-in.mjs';
+import { settings, tempDir } from './assets.mjs';
+import { TOOLKIT_ENV } from '../../support/desktop.mjs';
 import { WebDriver } from './webdriver.mjs';
 
 // gtkSettings: lines for GTK's settings.ini, which the engine reads for the user's colour
 // scheme and motion preferences.
 export async function openBrowser({ gtkSettings = [] } = {}) {
-  const standIn = await startStandIn();
+  // The launch page's tests send it to a port named in its query, so the stand-in takes every
+  // port of the service's hosts.
+  const standIn = await startStandIn(settings, { anyPort: true });
   const home = tempDir();
   const config = path.join(home, 'config');
   fs.mkdirSync(path.join(config, 'gtk-4.0'), { recursive: true });
@@ -18,14 +21,17 @@ export async function openBrowser({ gtkSettings = [] } = {}) {
   try {
     wd = await WebDriver.start({
       env: {
-        ...standIn.browserEnv,
+        // https goes through the stand-in's proxy, the harness pages on 127.0.0.1 do not.
+        GIO_USE_PROXY_RESOLVER: 'libproxy',
+        https_proxy: standIn.proxyUrl,
+        http_proxy: standIn.proxyUrl,
+        no_proxy: '127.0.0.1,localhost',
         HOME: home,
         XDG_CONFIG_HOME: config,
         XDG_CACHE_HOME: path.join(home, 'cache'),
         XDG_DATA_HOME: path.join(home, 'data'),
-        GSK_RENDERER: process.env.GSK_RENDERER || 'cairo',
+        ...TOOLKIT_ENV,
         MESA_SHADER_CACHE_DISABLE: 'true',
-        GTK_A11Y: 'none',
         NO_AT_BRIDGE: '1',
         // Pages need no session bus, and without one the toolkit neither waits on desktop
         // portals (seconds of D-Bus time-outs on a fresh bus) nor takes its colour scheme and

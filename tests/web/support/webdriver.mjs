@@ -25,7 +25,7 @@ export class WebDriver {
 
   // env: extra environment for the driver and the browser it launches (proxy, XDG dirs).
   static async start({ env = {} } = {}) {
-    if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: the WebKit engine needs a display');
+    if (!process.env.DISPLAY) throw new Error('DISPLAY is not set: the WebKit engine needs a display (tests/web/run.sh starts one)');
     const port = await freePort();
     const driver = spawn('WebKitWebDriver', [`--port=${port}`], {
       env: { ...process.env, ...env },

@@ -1,69 +1,12 @@
-// The virtual desktop (Xvfb and openbox) and what a user can see and do on it: windows of a
-// process, their titles, map state, geometry and window-manager state, screenshots, keys,
-// close, resize and maximize requests through the window manager.
+// What a user can see and do on an X display: windows of a program, their titles, map state,
+// geometry and window-manager state, screenshots, keys, close, resize and maximize requests
+// through the window manager.
 
-import { spawn, execFile } from 'node:child_process';
+import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { existsSync } from 'node:fs';
 import { waitFor } from './wait.mjs';
-import { stopGroup } from './processes.mjs';
 
 const run = promisify(execFile);
-
-// Starts Xvfb on a free display number from 50 up (low numbers are left to people and tools
-// that assume them), then openbox on it, and waits until the window manager has announced
-// itself on the root window.
-export async function startDesktop({ width = 1920, height = 1080, log = () => {} } = {}) {
-  let xvfb;
-  let display;
-  for (let n = 50; n < 200 && !display; n++) {
-    if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
-    xvfb = spawn(
-      'Xvfb',
-      [`:${n}`, '-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'],
-      { stdio: ['ignore', 'ignore', 'pipe', 'pipe'], detached: true }
-    );
-    let stderr = '';
-    xvfb.stderr.on('data', (d) => (stderr += d));
-    display = await new Promise((resolve) => {
-      let text = '';
-      const timer = setTimeout(() => resolve(null), 15000);
-      xvfb.stdio[3].on('data', (d) => {
-        text += d;
-        if (text.includes('\n')) {
-          clearTimeout(timer);
-          resolve(`:${text.trim()}`);
-        }
-      });
-      xvfb.once('exit', () => {
-        clearTimeout(timer);
-        resolve(null);
-      });
-    });
-    if (!display) {
-      log(`Xvfb :${n}: ${stderr}`);
-      stopGroup(xvfb);
-    }
-  }
-  if (!display) throw new Error('could not start Xvfb on any display from :50 to :199');
-  const openbox = spawn('openbox', ['--sm-disable'], {
-    env: { ...process.env, DISPLAY: display },
-    stdio: ['ignore', 'ignore', 'pipe'],
-    detached: true
-  });
-  openbox.stderr.on('data', (d) => log(`openbox: ${d}`));
-  const x = new X11(display);
-  await waitFor(async () => /window id/.test(await x.rootProperty('_NET_SUPPORTING_WM_CHECK')), {
-    timeout: 15000,
-    what: 'openbox to manage the display'
-  });
-  // The window manager goes first, so it does not complain about losing its display.
-  const stop = async () => {
-    await stopGroup(openbox);
-    await stopGroup(xvfb);
-  };
-  return { display, xvfbPid: xvfb.pid, openboxPid: openbox.pid, stop, x };
-}
 
 // xprop prints non-ASCII bytes of UTF-8 strings as octal escapes; turn them back into text.
 function decodeXpropString(quoted) {

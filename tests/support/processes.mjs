@@ -1,0 +1,46 @@
+// Starting and stopping the processes the harness runs (virtual displays, window managers,
+// buses, the shell, browsers).  Each gets a process group of its own, so that whatever it
+// starts in turn (WebKit's processes, a bus's services) stops with it, and its group id is
+// written to the runner's pid file (TM_TEST_PIDFILE), so that the runner can still stop it
+// after a test process died without cleaning up.
+
+import { spawn } from 'node:child_process';
+import { appendFileSync, existsSync, readFileSync } from 'node:fs';
+import { sleep } from './wait.mjs';
+
+export const PIDFILE_VARIABLE = 'TM_TEST_PIDFILE';
+
+export function spawnGroup(command, args, options = {}) {
+  const child = spawn(command, args, { ...options, detached: true });
+  const file = process.env[PIDFILE_VARIABLE];
+  if (file && child.pid) appendFileSync(file, `${child.pid}\n`);
+  return child;
+}
+
+// SIGTERM to the group, then SIGKILL when it has not exited within the grace period.
+export async function stopGroup(child, grace = 3000) {
+  if (child.exitCode !== null || child.signalCode !== null) return;
+  const exited = new Promise((resolve) => child.once('exit', resolve));
+  try {
+    process.kill(-child.pid, 'SIGTERM');
+  } catch {
+    return;
+  }
+  const timer = sleep(grace).then(() => 'timeout');
+  if ((await Promise.race([exited, timer])) === 'timeout') {
+    try {
+      process.kill(-child.pid, 'SIGKILL');
+    } catch {}
+    await exited;
+  }
+}
+
+// Kills every group recorded in a pid file; those already gone are passed over.
+export function killRecordedGroups(file) {
+  if (!existsSync(file)) return;
+  for (const pid of readFileSync(file, 'utf8').split('\n').filter(Boolean).map(Number)) {
+    try {
+      process.kill(-pid, 'SIGKILL');
+    } catch {}
+  }
+}
