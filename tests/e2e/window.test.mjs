@@ -6,9 +6,8 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
 import { TestWorld } from './lib/session.mjs';
-import { TITLES } from './lib/pages.mjs';
-import { startDesktop } from './lib/x11.mjs';
-import { waitFor, sleep } from './lib/wait.mjs';
+import { TITLES } from '../support/pages.mjs';
+import { waitFor, sleep } from '../support/wait.mjs';
 
 async function startOnSignIn(world) {
   const shell = world.launch();
@@ -32,9 +31,7 @@ async function exitOf(shell, ms = 10000) {
 
 for (const [width, height] of [[1366, 768], [1024, 600]]) {
   test(`first placement keeps the whole window on a ${width}x${height} screen`, { timeout: 90000 }, async (t) => {
-    const desktop = await startDesktop({ width, height });
-    t.after(() => desktop.stop());
-    const world = await TestWorld.create(t, { display: desktop.display });
+    const world = await TestWorld.create(t, { screen: { width, height } });
     const { win } = await startOnSignIn(world);
     await sleep(500);
     const placed = await world.x.info(win.id);
