@@ -153,9 +153,10 @@ export class StandIn {
     }
   }
 
-  // A page of the test's own at https://<host><pathname>, served instead of pages.mjs's.
-  setServicePage(host, pathname, html) {
-    this.servicePages.set(host + pathname, html);
+  // A page of the test's own at https://<host><pathname>, served instead of pages.mjs's; an
+  // HTML page unless another media type is given.
+  setServicePage(host, pathname, body, type = HTML) {
+    this.servicePages.set(host + pathname, { body, type });
   }
 
   // A page at <localOrigin><pathname>.
@@ -224,7 +225,7 @@ export class StandIn {
     const own = this.servicePages.get(hostname + url.pathname);
     const page = own === undefined
       ? renderPage({ host: hostname, path: url.pathname }, this.settings)
-      : { status: 200, type: HTML, body: own };
+      : { status: 200, ...own };
     this.send(res, page, req.method === 'HEAD');
   }
 

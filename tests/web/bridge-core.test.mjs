@@ -197,6 +197,31 @@ describe('what pages see', () => {
   });
 });
 
+describe('documents without a body', () => {
+  // The bridge runs as the first script of the document, as the shell injects it.
+  const svg = (script) => `<?xml version="1.0"?><svg xmlns="http://www.w3.org/2000/svg" width="10" height="10">` +
+    `<script><![CDATA[${script}]]></script><rect width="10" height="10"/></svg>`;
+  const xml = (script) => `<?xml version="1.0"?><report xmlns:h="http://www.w3.org/1999/xhtml">` +
+    `<h:script><![CDATA[${script}]]></h:script><entry/></report>`;
+  for (const [name, document, type] of [['an SVG image', svg, 'image/svg+xml'], ['an XML page', xml, 'application/xml']]) {
+    test(`${name}: the bridge boots without throwing and decorates the root`, async () => {
+      standIn.reset();
+      const path = `/page-${++pageCount}`;
+      const guarded = 'window.__bootError = null;' +
+        "window.addEventListener('error', (e) => { window.__bootError = String(e.message); });" +
+        `try { ${bridgeWith(mainConfig())} } catch (e) { window.__bootError = String(e); }`;
+      standIn.setServicePage(settings.lumeqHost, path, document(guarded), type);
+      await wd.navigate(`https://${settings.lumeqHost}${path}`);
+      const seen = await wd.execute(`return {
+        error: window.__bootError,
+        bridge: typeof window.__tmDesktop,
+        desktop: document.documentElement.getAttribute('data-tm-desktop'),
+      };`);
+      assert.deepEqual(seen, { error: null, bridge: 'object', desktop: 'linux' });
+    });
+  }
+});
+
 describe('host classes', () => {
   const withDomain = (host) => (typeof host === 'string'
     ? host.replaceAll('{domain}', domain).replaceAll('{DOMAIN}', domain.toUpperCase())

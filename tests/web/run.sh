@@ -12,7 +12,7 @@ fi
 build_dir=$(cd "$1" && pwd)
 for asset in assets/bridge.js assets/index.html generated/build_settings.json; do
     if [ ! -f "$build_dir/$asset" ]; then
-        echo "$build_dir/$asset is missing: configure the build first" >&2
+        echo "$build_dir/$asset is missing: build first (cmake --build)" >&2
         exit 2
     fi
 done

@@ -77,6 +77,8 @@
     } else {
       root.removeAttribute('data-tm-overlay');
     }
+    // A root of a plain XML document has no style to carry the measures.
+    if (!root.style) return;
     root.style.setProperty('--tm-tl-right', atZoom(CFG.lightsRight));
     root.style.setProperty('--tm-tl-bottom', atZoom(CFG.lightsBottom));
   }
