@@ -10,13 +10,6 @@ import { TestWorld, APP_ID } from './lib/session.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
 
-async function startOnSignIn(world) {
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
-  await world.waitForTitle(win.id, TITLES.login);
-  return { shell, win };
-}
 
 async function quitWithKeys(world, shell, win) {
   await world.x.key(win.id, 'ctrl+q');
@@ -27,7 +20,7 @@ async function quitWithKeys(world, shell, win) {
 
 test('closing the main window hides it; a second launch reveals it', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
-  const { shell, win } = await startOnSignIn(world);
+  const { shell, win } = await world.startOnSignIn();
 
   await world.x.close(win.id);
   await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the window to be unmapped after close' });
@@ -49,7 +42,7 @@ test('closing the main window hides it; a second launch reveals it', { timeout: 
 test('size, position and maximized state come back after a restart', { timeout: 120000 }, async (t) => {
   const world = await TestWorld.create(t);
 
-  let { shell, win } = await startOnSignIn(world);
+  let { shell, win } = await world.startOnSignIn();
   await world.x.resize(win.id, 1100, 760);
   await world.x.exec('xdotool', ['windowmove', String(win.id), '150', '90']);
   const placed = await waitFor(
@@ -62,7 +55,7 @@ test('size, position and maximized state come back after a restart', { timeout: 
   await quitWithKeys(world, shell, win);
   assert.ok(existsSync(world.windowStatePath()), '.window-state.json is written beside the state file');
 
-  ({ shell, win } = await startOnSignIn(world));
+  ({ shell, win } = await world.startOnSignIn());
   const restored = await world.x.info(win.id);
   assert.deepEqual([restored.width, restored.height], [placed.width, placed.height], 'size restored');
   assert.deepEqual([restored.x, restored.y], [placed.x, placed.y], 'position restored (X11)');
@@ -76,7 +69,7 @@ test('size, position and maximized state come back after a restart', { timeout: 
   await waitFor(() => isMaximized(win.id), { what: 'the window to be maximized', last: () => world.x.wmState(win.id) });
   await quitWithKeys(world, shell, win);
 
-  ({ shell, win } = await startOnSignIn(world));
+  ({ shell, win } = await world.startOnSignIn());
   await waitFor(() => isMaximized(win.id), { timeout: 5000, what: 'the window to come back maximized', last: () => world.x.wmState(win.id) });
   await world.screenshot(win.id, 'restored-maximized');
 });
@@ -99,7 +92,7 @@ async function quitFromTheDesktop(world, shell) {
 test('quitting while the main window is hidden keeps its size and position', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
 
-  let { shell, win } = await startOnSignIn(world);
+  let { shell, win } = await world.startOnSignIn();
   await world.x.resize(win.id, 1000, 700);
   await world.x.exec('xdotool', ['windowmove', String(win.id), '210', '130']);
   const placed = await waitFor(
@@ -113,7 +106,7 @@ test('quitting while the main window is hidden keeps its size and position', { t
   await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the window to be hidden' });
   await quitFromTheDesktop(world, shell);
 
-  ({ shell, win } = await startOnSignIn(world));
+  ({ shell, win } = await world.startOnSignIn());
   const restored = await world.x.info(win.id);
   assert.deepEqual([restored.width, restored.height], [placed.width, placed.height], 'size restored');
   assert.deepEqual([restored.x, restored.y], [placed.x, placed.y], 'position restored (X11)');

@@ -9,13 +9,6 @@ import { TestWorld } from './lib/session.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
 
-async function startOnSignIn(world) {
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
-  await world.waitForTitle(win.id, TITLES.login);
-  return { shell, win };
-}
 
 async function savedGeometry(world) {
   try {
@@ -32,7 +25,7 @@ async function exitOf(shell, ms = 10000) {
 for (const [width, height] of [[1366, 768], [1024, 600]]) {
   test(`first placement keeps the whole window on a ${width}x${height} screen`, { timeout: 90000 }, async (t) => {
     const world = await TestWorld.create(t, { screen: { width, height } });
-    const { win } = await startOnSignIn(world);
+    const { win } = await world.startOnSignIn();
     await sleep(500);
     const placed = await world.x.info(win.id);
     await world.screenshot(win.id, `first placement ${width}x${height}`);
@@ -58,7 +51,7 @@ async function buttonsShown(world, win, name) {
 
 test('the window controls sit in their band and give way in full screen', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
-  const { win } = await startOnSignIn(world);
+  const { win } = await world.startOnSignIn();
   const before = await buttonsShown(world, win, 'controls shown');
   assert.ok(before.shown, `three buttons in the band: ${before.centres}`);
 
@@ -75,7 +68,7 @@ test('the window controls sit in their band and give way in full screen', { time
 
 test('geometry survives kill -TERM right after a resize', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
-  const { shell, win } = await startOnSignIn(world);
+  const { shell, win } = await world.startOnSignIn();
   await world.x.resize(win.id, 1111, 711);
   await world.x.exec('xdotool', ['windowmove', String(win.id), '123', '77']);
   await waitFor(async () => {
@@ -91,7 +84,7 @@ test('geometry survives kill -TERM right after a resize', { timeout: 90000 }, as
 
 test('a maximized window keeps the place it returns to', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
-  const { shell, win } = await startOnSignIn(world);
+  const { shell, win } = await world.startOnSignIn();
   await world.x.resize(win.id, 1001, 701);
   await world.x.exec('xdotool', ['windowmove', String(win.id), '211', '101']);
   await waitFor(async () => {
@@ -122,7 +115,7 @@ test('a cold start with a tallowmere: link and a remembered location lands on th
 
 test('a launch without a display hands over to the running shell', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
-  const { shell, win } = await startOnSignIn(world);
+  const { shell, win } = await world.startOnSignIn();
   await world.x.close(win.id);
   await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the window to hide' });
 

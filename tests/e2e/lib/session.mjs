@@ -12,6 +12,7 @@ import { buildSettings } from '../../support/build-settings.mjs';
 import { TOOLKIT_ENV, startDesktop, startSessionBus } from '../../support/desktop.mjs';
 import { startStandIn } from '../../support/stand-in.mjs';
 import { X11 } from '../../support/x11.mjs';
+import { TITLES } from '../../support/pages.mjs';
 import { waitFor, sleep } from '../../support/wait.mjs';
 import { spawnGroup, stopGroup } from '../../support/processes.mjs';
 
@@ -161,6 +162,15 @@ export class TestWorld {
   }
 
   // The shell's main window, once it exists and satisfies `accept` (e.g. is mapped).
+  // A fresh shell, once its main window shows the service's sign-in page.
+  async startOnSignIn() {
+    const shell = this.launch();
+    const win = await this.mainWindow(shell);
+    await this.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
+    await this.waitForTitle(win.id, TITLES.login);
+    return { shell, win };
+  }
+
   async mainWindow(shell, { timeout = 15000, accept = (w) => w.viewable, what = 'the main window to show' } = {}) {
     return waitFor(
       async () => {
