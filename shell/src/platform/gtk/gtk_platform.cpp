@@ -6,6 +6,7 @@
 #include "build_settings.h"
 #include "lifecycle/lifecycle.h"
 #include "platform/gtk/app_scheme.h"
+#include "platform/gtk/appearance.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_controls.h"
@@ -84,6 +85,7 @@ void GtkPlatform::start() {
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);
+    follow_desktop_appearance(g_application_get_dbus_connection(G_APPLICATION(application_)));
 }
 
 void GtkPlatform::close_all_windows() {
