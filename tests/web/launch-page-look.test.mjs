@@ -1,5 +1,5 @@
 // How the launch page looks under the user's colour-scheme and motion preferences, each in a
-// browser started with those preferences in the toolkit's settings.
+// browser started with those preferences.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
 import { fakeClock, launchPage, withLeadingScripts } from './support/assets.mjs';
@@ -9,28 +9,34 @@ import { waitFor } from './support/webdriver.mjs';
 const cases = [
   {
     name: 'light, with motion',
-    gtkSettings: [],
+    preferences: { dark: false, reducedMotion: false },
     colours: { page: 'rgb(255, 255, 255)', text: 'rgb(11, 13, 18)', button: 'rgb(11, 13, 18)', buttonText: 'rgb(255, 255, 255)', glyph: 'rgb(163, 167, 177)' },
     spinnerTurn: '0.8s',
     shakes: true,
   },
   {
     name: 'dark, with reduced motion',
-    gtkSettings: ['gtk-application-prefer-dark-theme=true', 'gtk-enable-animations=false'],
+    preferences: { dark: true, reducedMotion: true },
     colours: { page: 'rgb(11, 13, 18)', text: 'rgb(242, 243, 245)', button: 'rgb(242, 243, 245)', buttonText: 'rgb(11, 13, 18)', glyph: 'rgb(93, 97, 107)' },
     spinnerTurn: '2.4s',
     shakes: false,
   },
 ];
 
-for (const { name, gtkSettings, colours, spinnerTurn, shakes } of cases) {
+for (const { name, preferences, colours, spinnerTurn, shakes } of cases) {
   test(`the page follows the system: ${name}`, async () => {
-    const browser = await openBrowser({ gtkSettings });
+    const browser = await openBrowser(preferences);
     try {
       const { wd, standIn } = browser;
       standIn.probeMode = 'close';
       standIn.setLocalPage('/index.html', withLeadingScripts(launchPage, [fakeClock]));
       await wd.navigate(`${standIn.localOrigin}/index.html`);
+      // What the page was given, apart from what it does with it: a preference that never
+      // reached the engine fails here, by name.
+      assert.deepEqual(await wd.execute(`return {
+        dark: matchMedia('(prefers-color-scheme: dark)').matches,
+        reducedMotion: matchMedia('(prefers-reduced-motion: reduce)').matches,
+      }`), preferences, 'the preferences the page sees');
       const style = (selector, property) => wd.execute(
         'return getComputedStyle(document.querySelector(arguments[0]))[arguments[1]]', selector, property);
       assert.equal(await style('.spinner', 'animationDuration'), spinnerTurn);

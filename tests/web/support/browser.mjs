@@ -7,16 +7,34 @@ import { settings, tempDir } from './assets.mjs';
 import { TOOLKIT_ENV } from '../../support/desktop.mjs';
 import { WebDriver } from './webdriver.mjs';
 
-// gtkSettings: lines for GTK's settings.ini, which the engine reads for the user's colour
-// scheme and motion preferences.
-export async function openBrowser({ gtkSettings = [] } = {}) {
+// The user's preferences, stated everywhere the browser takes them from, every value in both
+// cases so that nothing the machine sets fills a gap:
+// - GTK's settings.ini, from which the engine takes the colour scheme and reduced motion;
+// - GNOME's GSettings colour scheme (org.gnome.desktop.interface color-scheme), which the
+//   browser copies over GTK's dark setting at start whenever that schema is installed, and
+//   it is wherever the engine is (its network library depends on it). Read from the system's
+//   GSettings backend it is the machine's value, "default" on a fresh one, and the page turns
+//   light whatever settings.ini says; a key file of the test's own answers instead.
+export async function openBrowser({ dark = false, reducedMotion = false } = {}) {
   // The launch page's tests send it to a port named in its query, so the stand-in takes every
   // port of the service's hosts.
   const standIn = await startStandIn(settings, { anyPort: true });
   const home = tempDir();
   const config = path.join(home, 'config');
   fs.mkdirSync(path.join(config, 'gtk-4.0'), { recursive: true });
-  fs.writeFileSync(path.join(config, 'gtk-4.0', 'settings.ini'), ['[Settings]', ...gtkSettings, ''].join('\n'));
+  fs.writeFileSync(path.join(config, 'gtk-4.0', 'settings.ini'), [
+    '[Settings]',
+    `gtk-application-prefer-dark-theme=${dark}`,
+    `gtk-enable-animations=${!reducedMotion}`,
+    '',
+  ].join('\n'));
+  const keyFile = path.join(config, 'glib-2.0', 'settings', 'keyfile');
+  fs.mkdirSync(path.dirname(keyFile), { recursive: true });
+  fs.writeFileSync(keyFile, [
+    '[org/gnome/desktop/interface]',
+    `color-scheme='${dark ? 'prefer-dark' : 'prefer-light'}'`,
+    '',
+  ].join('\n'));
   let wd;
   try {
     wd = await WebDriver.start({
@@ -31,6 +49,9 @@ export async function openBrowser({ gtkSettings = [] } = {}) {
         XDG_CACHE_HOME: path.join(home, 'cache'),
         XDG_DATA_HOME: path.join(home, 'data'),
         ...TOOLKIT_ENV,
+        GSETTINGS_BACKEND: 'keyfile',
+        // A theme variant named here would set the colour scheme on its own.
+        GTK_THEME: undefined,
         MESA_SHADER_CACHE_DISABLE: 'true',
         NO_AT_BRIDGE: '1',
         // Pages need no session bus, and without one the toolkit neither waits on desktop
