@@ -9,6 +9,8 @@ packages=(
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
     # the desktop the tests and benchmarks run the shell on
     xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
+    # the end-to-end tests' stand-in settings portal (Python with the GObject bindings)
+    python3-gi
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
 )

@@ -45,6 +45,7 @@ const REPORTER = `
       historyLength: history.length,
       devicePixelRatio: window.devicePixelRatio,
       viewport: { width: window.innerWidth, height: window.innerHeight },
+      prefersDark: matchMedia('(prefers-color-scheme: dark)').matches,
       time: Date.now()
     };
   }
@@ -63,6 +64,7 @@ const REPORTER = `
   else addEventListener('load', function () { send('load'); });
   setTimeout(function () { send('settled'); }, 1000);
   addEventListener('pageshow', function (e) { if (e.persisted) send('pageshow'); });
+  matchMedia('(prefers-color-scheme: dark)').addEventListener('change', function () { send('scheme'); });
 })();
 </script>`;
 
