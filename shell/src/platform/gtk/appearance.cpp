@@ -27,9 +27,9 @@ struct Follower {
     GtkSettings* settings = nullptr;
     GDBusConnection* bus = nullptr;
     DesktopAppearance desktop;
-    // Set while the shell writes the property, whose change notification is then its own and
-    // not the desktop's.
-    bool applying = false;
+    // Once the shell has written the property, the value is the application's, which GTK keeps
+    // over the desktop's from then on: a change notification after that is never the desktop's.
+    bool written = false;
     // Moves on whenever the portal's owner changes, so that a late reply from a previous owner
     // is not taken for the current one's.
     unsigned owner_generation = 0;
@@ -49,17 +49,16 @@ bool property_value(GtkSettings* settings) {
 
 void apply(Follower& follower) {
     const bool dark = prefers_dark(follower.desktop);
-    // A value the application sets outranks XSETTINGS from then on, so GTK's own value is only
-    // overwritten when the answer differs from it.
+    // Written only when the answer differs, so that GTK goes on following the desktop's own
+    // changes for as long as the portal leaves the choice to it.
     if (property_value(follower.settings) == dark) return;
-    follower.applying = true;
+    follower.written = true;
     g_object_set(follower.settings, prefer_dark_property, dark ? TRUE : FALSE, nullptr);
-    follower.applying = false;
 }
 
 void on_toolkit_setting_changed(GtkSettings* settings, GParamSpec*, gpointer data) {
     auto& follower = *static_cast<Follower*>(data);
-    if (follower.applying) return;
+    if (follower.written) return;
     follower.desktop.toolkit_prefers_dark = property_value(settings);
     apply(follower);
 }
