@@ -7,8 +7,8 @@ import assert from 'node:assert/strict';
 import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { TestWorld } from './lib/session.mjs';
-import { startSettingsPortal } from './lib/settings-portal.mjs';
-import { sleep, waitFor } from './lib/wait.mjs';
+import { startSettingsPortal } from '../support/settings-portal.mjs';
+import { sleep, waitFor } from '../support/wait.mjs';
 
 async function setGtkPrefersDark(world, dark) {
   const dir = path.join(world.dirs.config, 'gtk-4.0');
