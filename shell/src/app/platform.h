@@ -4,6 +4,7 @@
 #pragma once
 
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <optional>
@@ -61,12 +62,19 @@ public:
     // The overlaid window controls of an overlay-title-bar window.
     virtual void set_window_controls_visible(std::string_view label, bool visible) = 0;
     virtual std::optional<WindowGeometry> window_geometry(std::string_view label) = 0;
+    virtual void minimize_window(std::string_view label) = 0;
+    virtual std::optional<bool> is_maximized(std::string_view label) = 0;  // nothing: unknown
+    virtual void set_maximized(std::string_view label, bool maximized) = 0;
+    // Lets the user move the window with the pointer, as a press on a title bar does.
+    virtual void begin_window_move(std::string_view label) = 0;
 
     // Web views.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
     virtual void set_page_zoom(std::string_view label, double factor) = 0;
     // Fire and forget: the result and any error are dropped.
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
+    // Prints the page through the print dialog; the error's text when printing failed.
+    virtual std::optional<std::string> print_page(std::string_view label) = 0;
 
     // Main loop: runs the task once on the main loop after the delay.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
@@ -75,6 +83,21 @@ public:
     virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory
     virtual std::vector<std::string> launch_urls() = 0;  // links the process was started with
     virtual std::string engine_user_agent() = 0;         // the engine's own default user agent
+    // Hands the URL to the desktop's default handler for it (browser, mail client...).
+    virtual void open_external(std::string_view url) = 0;
+    // What a double click on a title bar does on this desktop, as the desktop names it
+    // ("toggle-maximize", "minimize", "none", ...).
+    virtual std::string titlebar_double_click_action() = 0;
+    // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which
+    // notifications need to carry its name and icon and to come back to it when clicked.
+    virtual bool is_installed_app() = 0;
+    // Shows a notification under the id; clicking it calls handle_notification_clicked.
+    virtual void post_notification(std::string_view id, std::string_view title,
+                                   std::string_view body) = 0;
+    // The count on the app's launcher icon; nothing removes it.
+    virtual void set_launcher_badge(std::optional<std::int64_t> count) = 0;
+    // One line for whoever started the process (stderr).
+    virtual void warn(std::string_view message) = 0;
     // The work areas of the monitors that exist now (the screen less panels and docks), the
     // primary monitor first; empty where the display server does not tell.
     virtual std::vector<Rect> work_areas() = 0;

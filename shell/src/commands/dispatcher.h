@@ -1,0 +1,32 @@
+// The one road from a page to the shell: a command call as the platform delivers it, checked
+// against the permission table, its arguments typed, then carried out.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+struct CommandCall {
+    // The window whose top-frame page sent the call; nothing when the sender is not the web
+    // view of one of the shell's windows.
+    std::optional<std::string> label;
+    // The URL of the document that sent the call, as that document itself gave it.
+    std::string sender_url;
+    std::string name;
+    // The named arguments as JSON text (an object; empty text counts as no arguments).
+    std::string arguments;
+};
+
+struct CommandAnswer {
+    bool ok = false;
+    // ok: the answer as JSON text ("null" for every command today); else the rejection's text.
+    std::string text;
+};
+
+CommandAnswer dispatch_command(App& app, const CommandCall& call);
+
+}  // namespace tallowmere

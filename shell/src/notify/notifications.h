@@ -1,0 +1,23 @@
+// Native notifications and the launcher badge: the shell's two ways to reach the user outside
+// its windows.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// Hands a notification to the desktop under the next id ("tm-1", "tm-2", ...), when the app is
+// an installed desktop app; a bare executable posts nothing and says so once.
+void post_notification(App& app, std::string_view title, std::string_view body);
+
+// The user clicked a notification of the shell (any of them): the main window comes forward.
+void handle_notification_clicked(App& app);
+
+// Shows the count on the launcher icon, or removes it.
+void set_launcher_badge(App& app, std::optional<std::int64_t> count);
+
+}  // namespace tallowmere
