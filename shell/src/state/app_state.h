@@ -33,6 +33,10 @@ struct AppState {
     // burst of moves and resizes is written once, after the last one.
     std::optional<WindowGeometry> saved_geometry;
     std::uint64_t geometry_changes = 0;
+    // Numbers the notifications handed to the desktop in this run: "tm-1", "tm-2", ...
+    std::uint64_t notification_counter = 1;
+    // A bare executable posts no notifications; it says so once.
+    bool notifications_unavailable_said = false;
 };
 
 // The four operations on the persisted record; the setters write the file.

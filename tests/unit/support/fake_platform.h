@@ -5,6 +5,7 @@
 
 #include <algorithm>
 #include <chrono>
+#include <cstdint>
 #include <filesystem>
 #include <functional>
 #include <map>
@@ -27,6 +28,9 @@ struct FakeWindow {
     std::vector<std::string> scripts;
     std::vector<std::string> navigations;
     bool controls_visible = true;
+    bool maximized = false;
+    int printed = 0;
+    int moves_begun = 0;
     // Size and place in the normal state, as the window manager would keep them.
     WindowGeometry geometry;
 };
@@ -42,6 +46,16 @@ public:
         "Version/18.0 Safari/605.1.15";
     bool fail_build = false;
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
+    std::string titlebar_action = "toggle-maximize";
+    bool installed = true;
+    std::optional<std::string> print_error;
+    struct Notification {
+        std::string id, title, body;
+    };
+    std::vector<Notification> notifications;
+    std::vector<std::optional<std::int64_t>> badges;
+    std::vector<std::string> opened;
+    std::vector<std::string> warnings;
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -119,6 +133,32 @@ public:
         auto* w = window(label);
         return w ? std::optional(w->geometry) : std::nullopt;
     }
+    void minimize_window(std::string_view label) override {
+        apply("minimize", label, [](FakeWindow& w) { w.minimized = true; });
+    }
+    std::optional<bool> is_maximized(std::string_view label) override {
+        auto* w = window(label);
+        return w ? std::optional(w->maximized) : std::nullopt;
+    }
+    void set_maximized(std::string_view label, bool on) override {
+        apply(on ? "maximize" : "unmaximize", label, [on](FakeWindow& w) { w.maximized = on; });
+    }
+    void begin_window_move(std::string_view label) override {
+        apply("move", label, [](FakeWindow& w) { ++w.moves_begun; });
+    }
+    std::optional<std::string> print_page(std::string_view label) override {
+        apply("print", label, [](FakeWindow& w) { ++w.printed; });
+        return print_error;
+    }
+    void open_external(std::string_view url) override { opened.emplace_back(url); }
+    std::string titlebar_double_click_action() override { return titlebar_action; }
+    bool is_installed_app() override { return installed; }
+    void post_notification(std::string_view id, std::string_view title,
+                           std::string_view body) override {
+        notifications.push_back({std::string(id), std::string(title), std::string(body)});
+    }
+    void set_launcher_badge(std::optional<std::int64_t> count) override { badges.push_back(count); }
+    void warn(std::string_view message) override { warnings.emplace_back(message); }
     void navigate(std::string_view label, std::string_view url) override {
         apply("navigate", label, [&](FakeWindow& w) { w.navigations.emplace_back(url); });
     }

@@ -1,0 +1,30 @@
+// The native commands pages may call, each with its contract; the dispatcher has already
+// checked the page and typed the arguments.
+#pragma once
+
+#include <cstdint>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+// Each gives the rejection's text when the command fails, else nothing (the page gets null).
+std::optional<std::string> desktop_print(App& app, std::string_view label);
+void desktop_notify(App& app, std::string_view title, std::string_view body);
+void desktop_offline(App& app, std::string_view label, std::string_view url);
+void desktop_remember(App& app, std::string_view label, std::string_view url);
+void desktop_set_badge(App& app, std::string_view label, std::optional<std::int64_t> count);
+std::optional<std::string> desktop_open_external(App& app, std::string_view url);
+void desktop_titlebar_double_click(App& app, std::string_view label);
+void window_start_drag(App& app, std::string_view label);
+
+// The launch page in its offline state, returning to the target once the service answers.
+std::string offline_page_url(std::string_view target);
+
+inline constexpr std::size_t notification_title_limit = 200;
+inline constexpr std::size_t notification_body_limit = 1000;
+
+}  // namespace tallowmere

@@ -1,0 +1,9 @@
+#include "windows/open_external.h"
+
+namespace tallowmere {
+
+void open_external(App& app, std::string_view url) {
+    app.platform.open_external(url);
+}
+
+}  // namespace tallowmere
