@@ -1,0 +1,122 @@
+#include "commands/dispatcher.h"
+
+#include <gtest/gtest.h>
+
+#include "build_settings.h"
+#include "support/fake_platform.h"
+
+namespace tallowmere {
+namespace {
+
+const std::string domain(settings::service_domain);
+const std::string app_page = "https://" + domain + "/schedules";
+
+struct Shell {
+    testing::FakePlatform platform;
+    App app{platform, {}};
+    Shell() {
+        for (auto label : {"main", "page-1"}) {
+            std::string error;
+            WindowOptions options;
+            options.label = label;
+            platform.build_window(options, error);
+        }
+    }
+    CommandAnswer call(const std::string& name, const std::string& arguments,
+                       std::optional<std::string> label = "main",
+                       const std::string& page = app_page) {
+        return dispatch_command(app, {std::move(label), page, name, arguments});
+    }
+};
+
+TEST(Dispatcher, ArgumentsAreTypedBeforeTheCommandRuns) {
+    struct Case {
+        std::string command, arguments;
+        bool ok;
+    } cases[] = {
+        {"desktop_set_badge", R"({"count":3})", true},
+        {"desktop_set_badge", R"({"count":null})", true},
+        {"desktop_set_badge", R"({})", true},
+        {"desktop_set_badge", "", true},
+        {"desktop_set_badge", R"({"count":-9223372036854775808})", true},
+        {"desktop_set_badge", R"({"count":9223372036854775807})", true},
+        {"desktop_set_badge", R"({"count":9223372036854775808})", false},
+        {"desktop_set_badge", R"({"count":2.5})", false},
+        {"desktop_set_badge", R"({"count":3.0})", false},
+        {"desktop_set_badge", R"({"count":3e0})", false},
+        {"desktop_set_badge", R"({"count":"3"})", false},
+        {"desktop_set_badge", R"({"count":true})", false},
+        {"desktop_notify", R"({"title":"Shift swap"})", true},
+        {"desktop_notify", R"({"title":"Shift swap","body":null,"extra":[1]})", true},
+        {"desktop_notify", R"({"body":"x"})", false},
+        {"desktop_notify", R"({"title":null})", false},
+        {"desktop_notify", R"({"title":7})", false},
+        {"desktop_notify", R"({"title":"t","body":{}})", false},
+        {"desktop_remember", R"({"url":["https://x"]})", false},
+        {"desktop_offline", R"([])", false},
+        {"desktop_offline", R"("x")", false},
+        {"desktop_offline", R"({"url":"x"} trailing)", false},
+        {"desktop_offline", "{\"url\":\"\xff\"}", false},
+        {"desktop_print", R"({"anything":1})", true},
+    };
+    for (const auto& c : cases) {
+        Shell shell;
+        const CommandAnswer answer = shell.call(c.command, c.arguments);
+        EXPECT_EQ(answer.ok, c.ok) << c.command << " " << c.arguments << ": " << answer.text;
+        if (answer.ok) {
+            EXPECT_EQ(answer.text, "null");
+        } else {
+            EXPECT_FALSE(answer.text.empty());
+            EXPECT_TRUE(shell.platform.badges.empty() && shell.platform.notifications.empty() &&
+                        shell.platform.window("main")->navigations.empty())
+                << "a rejected call changed something: " << c.arguments;
+        }
+    }
+}
+
+TEST(Dispatcher, ARefusedPageChangesNothing) {
+    const char* calls[][2] = {
+        {"desktop_notify", R"({"title":"x"})"},
+        {"desktop_set_badge", R"({"count":4})"},
+        {"desktop_remember", R"({"url":"https://example.com/schedules"})"},
+        {"desktop_offline", R"({"url":"https://example.com/schedules"})"},
+        {"desktop_open_external", R"({"url":"https://example.com/"})"},
+        {"desktop_print", "{}"},
+        {"desktop_titlebar_double_click", "{}"},
+        {"window_start_drag", "{}"},
+    };
+    for (const std::string& page : {"http://" + domain + "/", "https://evil" + domain + "/",
+                                    std::string("https://accounts.google.com/")}) {
+        for (const auto& [name, arguments] : calls) {
+            Shell shell;
+            const CommandAnswer answer = shell.call(name, arguments, "main", page);
+            EXPECT_FALSE(answer.ok) << name << " from " << page;
+            EXPECT_EQ(answer.text, "This page may not use " + std::string(name) + ".");
+            const auto& main = *shell.platform.window("main");
+            EXPECT_TRUE(shell.platform.notifications.empty() && shell.platform.badges.empty() &&
+                        shell.platform.opened.empty() && main.navigations.empty() &&
+                        main.printed == 0 && main.moves_begun == 0 && !main.maximized &&
+                        !last_url(shell.app.state))
+                << name << " from " << page;
+        }
+    }
+}
+
+TEST(Dispatcher, UnknownCommandsAndSendersThatAreNoWindow) {
+    Shell shell;
+    EXPECT_EQ(shell.call("desktop_quit", "{}").text, "There is no command named \"desktop_quit\".");
+    EXPECT_FALSE(shell.call("desktop_quit", "{}").ok);
+    for (auto name : {"desktop_print", "desktop_offline", "desktop_remember", "desktop_set_badge",
+                      "desktop_titlebar_double_click", "window_start_drag"}) {
+        const auto answer = shell.call(name, R"({"url":"https://x/","count":1})", std::nullopt);
+        EXPECT_FALSE(answer.ok) << name;
+        EXPECT_NE(answer.text.find("page of a window"), std::string::npos) << answer.text;
+    }
+    // These two do not need to know the window.
+    EXPECT_TRUE(shell.call("desktop_notify", R"({"title":"t"})", std::nullopt).ok);
+    EXPECT_TRUE(
+        shell.call("desktop_open_external", R"({"url":"mailto:a@b.example"})", std::nullopt).ok);
+}
+
+}  // namespace
+}  // namespace tallowmere
