@@ -7,7 +7,11 @@
 #include "lifecycle/lifecycle.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/appearance.h"
+#include "platform/gtk/command_channel.h"
+#include "platform/gtk/desktop.h"
 #include "platform/gtk/network_session.h"
+#include "platform/gtk/notifications.h"
+#include "platform/gtk/printing.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
@@ -85,7 +89,10 @@ void GtkPlatform::start() {
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);
-    follow_desktop_appearance(g_application_get_dbus_connection(G_APPLICATION(application_)));
+    GDBusConnection* session_bus = g_application_get_dbus_connection(G_APPLICATION(application_));
+    follow_desktop_appearance(session_bus);
+    launcher_entry_.attach(session_bus);
+    add_notification_action(application_, *app_);
 }
 
 void GtkPlatform::close_all_windows() {
@@ -113,6 +120,7 @@ void GtkPlatform::release(WindowHandle& handle) {
     if (handle.position_check != 0) g_source_remove(std::exchange(handle.position_check, 0));
     g_signal_handlers_disconnect_by_data(handle.window, &handle);
     g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
+    disconnect_command_channel(handle);
     g_clear_object(&handle.web_view);
 }
 
@@ -156,6 +164,7 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     WindowHandle& added = *windows_.emplace(options.label, std::move(handle)).first->second;
     connect_window_events(added);
     connect_web_view_events(added);
+    connect_command_channel(added);
 
     webkit_web_view_load_uri(web_view, options.url.c_str());
     if (options.visible) gtk_window_present(window);
@@ -230,6 +239,30 @@ void GtkPlatform::set_window_controls_visible(std::string_view label, bool visib
     }
 }
 
+void GtkPlatform::minimize_window(std::string_view label) {
+    if (auto* handle = find(label)) gtk_window_minimize(handle->window);
+}
+
+std::optional<bool> GtkPlatform::is_maximized(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    return gtk_window_is_maximized(handle->window) != FALSE;
+}
+
+void GtkPlatform::set_maximized(std::string_view label, bool maximized) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    if (maximized) {
+        gtk_window_maximize(handle->window);
+    } else {
+        gtk_window_unmaximize(handle->window);
+    }
+}
+
+void GtkPlatform::begin_window_move(std::string_view label) {
+    if (auto* handle = find(label)) begin_pointer_move(handle->window);
+}
+
 // Only a window in its normal state sits where it returns to; a maximized or full-screen one
 // keeps the place it had before.
 void GtkPlatform::remember_normal_position(WindowHandle& handle) {
@@ -286,6 +319,12 @@ void GtkPlatform::evaluate_script(std::string_view label, std::string_view scrip
                                         nullptr, nullptr, nullptr);
 }
 
+std::optional<std::string> GtkPlatform::print_page(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    return print_web_view(handle->web_view, handle->window);
+}
+
 void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> task) {
     auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
     g_timeout_add_full(G_PRIORITY_DEFAULT, interval, run_task_once, new Task(std::move(task)),
@@ -296,6 +335,31 @@ std::optional<std::filesystem::path> GtkPlatform::data_dir() {
     const char* data_home = g_get_user_data_dir();
     if (data_home == nullptr || *data_home == '\0') return std::nullopt;
     return std::filesystem::path(data_home) / std::string(settings::app_id);
+}
+
+void GtkPlatform::open_external(std::string_view url) {
+    launch_default_handler(std::string(url));
+}
+
+std::string GtkPlatform::titlebar_double_click_action() {
+    return titlebar_double_click_setting();
+}
+
+bool GtkPlatform::is_installed_app() {
+    return desktop_knows_app();
+}
+
+void GtkPlatform::post_notification(std::string_view id, std::string_view title,
+                                    std::string_view body) {
+    send_notification(application_, std::string(id), std::string(title), std::string(body));
+}
+
+void GtkPlatform::set_launcher_badge(std::optional<std::int64_t> count) {
+    launcher_entry_.set_count(count);
+}
+
+void GtkPlatform::warn(std::string_view message) {
+    g_printerr("%.*s\n", static_cast<int>(message.size()), message.data());
 }
 
 std::vector<Rect> GtkPlatform::work_areas() {

@@ -11,6 +11,7 @@
 
 #include "app/app.h"
 #include "app/platform.h"
+#include "platform/gtk/launcher_entry.h"
 #include "platform/gtk/window_handle.h"
 
 namespace tallowmere::gtk {
@@ -24,7 +25,8 @@ public:
 
     // The App whose handlers the windows' events go to; set once, before any window is built.
     void attach(App& app) { app_ = &app; }
-    // Creates the shared network session and web context; runs in the primary instance only.
+    // Creates the shared network session and web context, and joins the desktop (notification
+    // action, launcher entry); runs in the primary instance only, after attach.
     void start();
     // Destroys every window; their events no longer reach the core.
     void close_all_windows();
@@ -43,16 +45,28 @@ public:
     void set_window_title(std::string_view label, std::string_view title) override;
     void set_window_controls_visible(std::string_view label, bool visible) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
+    void minimize_window(std::string_view label) override;
+    std::optional<bool> is_maximized(std::string_view label) override;
+    void set_maximized(std::string_view label, bool maximized) override;
+    void begin_window_move(std::string_view label) override;
 
     void navigate(std::string_view label, std::string_view url) override;
     void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
+    std::optional<std::string> print_page(std::string_view label) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
     std::optional<std::filesystem::path> data_dir() override;
     std::vector<std::string> launch_urls() override { return launch_urls_; }
     std::string engine_user_agent() override;
+    void open_external(std::string_view url) override;
+    std::string titlebar_double_click_action() override;
+    bool is_installed_app() override;
+    void post_notification(std::string_view id, std::string_view title,
+                           std::string_view body) override;
+    void set_launcher_badge(std::optional<std::int64_t> count) override;
+    void warn(std::string_view message) override;
     std::vector<Rect> work_areas() override;
 
     // The window manager moved or resized one of the windows (X11).
@@ -71,6 +85,7 @@ private:
     GtkCssProvider* window_controls_style_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
     std::vector<std::string> launch_urls_;
+    LauncherEntry launcher_entry_;
 };
 
 }  // namespace tallowmere::gtk

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "platform/gtk/command_channel.h"
 #include "windows/page_events.h"
 
 namespace tallowmere::gtk {
@@ -121,6 +122,7 @@ WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* c
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
+    install_command_channel(content);
     if (!options.bridge_script.empty()) {
         WebKitUserScript* bridge = webkit_user_script_new(
             options.bridge_script.c_str(), WEBKIT_USER_CONTENT_INJECT_TOP_FRAME,

@@ -28,6 +28,20 @@ Rect to_rect(const GdkRectangle& area) {
 
 }  // namespace
 
+// Any display server: the window manager or compositor does the moving.
+void begin_pointer_move(GtkWindow* window) {
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
+    if (surface == nullptr || !GDK_IS_TOPLEVEL(surface)) return;
+    GdkSeat* seat = gdk_display_get_default_seat(gdk_surface_get_display(surface));
+    GdkDevice* pointer = seat != nullptr ? gdk_seat_get_pointer(seat) : nullptr;
+    if (pointer == nullptr) return;
+    double x = 0;
+    double y = 0;
+    gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
+    gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), pointer, GDK_BUTTON_PRIMARY, x, y,
+                            GDK_CURRENT_TIME);
+}
+
 #ifdef GDK_WINDOWING_X11
 
 namespace {

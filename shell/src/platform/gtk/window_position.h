@@ -15,6 +15,9 @@ namespace tallowmere::gtk {
 std::optional<Point> window_position(GtkWindow* window);
 // Moves a mapped window so that its top-left corner lands there.
 void move_window(GtkWindow* window, Point position);
+// Lets the user move the window with the pointer from where the pointer is now, as a press on
+// a title bar does; the window manager ends the move when the button is released.
+void begin_pointer_move(GtkWindow* window);
 // The monitors' work areas (the screen less panels and docks), the primary monitor first.
 std::vector<Rect> monitor_work_areas(GdkDisplay* display);
 // Calls back with the window's surface whenever the window manager moves or resizes a window

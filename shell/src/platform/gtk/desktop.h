@@ -1,0 +1,19 @@
+// What the desktop around the app offers and says: the default handlers for links, its title
+// bar behaviour, and whether it knows the app.
+#pragma once
+
+#include <gtk/gtk.h>
+
+#include <string>
+
+namespace tallowmere::gtk {
+
+// Hands the URI to the desktop's default handler for it (inside Flatpak GIO goes through the
+// OpenURI portal by itself).  Nothing waits for the handler, and its errors are dropped.
+void launch_default_handler(const std::string& uri);
+// GTK's setting for a double click on a title bar, as GTK names it; empty where unknown.
+std::string titlebar_double_click_setting();
+// A desktop entry for the app id exists, or the app runs inside Flatpak.
+bool desktop_knows_app();
+
+}  // namespace tallowmere::gtk
