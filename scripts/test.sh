@@ -38,6 +38,7 @@ CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTM_BUILD_SHELL=OFF -DTM
 cmake --build build/fuzz -j "$jobs"
 seeds=$(mktemp -d)
 cp -r tests/fuzz/corpus/state "$seeds/state"
+cp -r tests/fuzz/corpus/command "$seeds/command"
 python3 tests/fuzz/url_corpus.py tests/data/wpt/urltestdata.json "$seeds/url" >/dev/null
 for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
