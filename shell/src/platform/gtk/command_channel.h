@@ -16,8 +16,8 @@ namespace tallowmere::gtk {
 // Adds the channel's scripts and handler to a web view's user content.  Call before any other
 // script is added: the page's end of the channel must exist before the bridge runs.
 void install_command_channel(WebKitUserContentManager* content);
-// Hands the view's calls to the core, as calls from the handle's window; until then, and after
-// disconnect_command_channel, calls get no answer from the shell.
+// Hands the view's calls to the core, as calls from the handle's window.  Before, and after
+// disconnect_command_channel, nothing reaches the core: the engine answers calls with undefined.
 void connect_command_channel(WindowHandle& handle);
 void disconnect_command_channel(WindowHandle& handle);
 
