@@ -26,6 +26,9 @@ void add_notification_action(GtkApplication* application, App& app) {
 
 void send_notification(GtkApplication* application, const std::string& id, const std::string& title,
                        const std::string& body) {
+    // Every way to the desktop's notifications goes over the session bus; without one GIO
+    // would only complain.
+    if (g_application_get_dbus_connection(G_APPLICATION(application)) == nullptr) return;
     GNotification* notification = g_notification_new(title.c_str());
     if (!body.empty()) g_notification_set_body(notification, body.c_str());
     g_notification_set_default_action(notification, clicked_detailed_action);
