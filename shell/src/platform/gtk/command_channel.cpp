@@ -2,6 +2,7 @@
 
 #include <optional>
 #include <string>
+#include <utility>
 
 #include "commands/dispatcher.h"
 
@@ -9,7 +10,8 @@ namespace tallowmere::gtk {
 
 namespace {
 
-// The script world the relay and the handler live in, and the handler's name there.
+// The script world the relay and the handler live in, and the handler's name there (the relay
+// script names it too).
 constexpr char channel_world[] = "tallowmere-shell";
 constexpr char channel_handler[] = "shellIpc";
 constexpr char channel_signal[] = "script-message-with-reply-received::shellIpc";
