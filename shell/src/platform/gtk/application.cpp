@@ -91,6 +91,9 @@ void shell_application_startup(GApplication* application) {
         std::exit(1);
     }
     G_APPLICATION_CLASS(shell_application_parent_class)->startup(application);
+    // The name notifications and the desktop show for the app (GLib's default is the program's
+    // file name).
+    g_set_application_name(std::string(settings::product_name).c_str());
     auto& self = *shell_application(application);
     self.running = new Running(GTK_APPLICATION(application));
     self.running->platform.start();
