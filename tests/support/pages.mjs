@@ -127,7 +127,8 @@ export const TITLES = {
   schedule: (id) => `Schedule ${id} | Stand-in Service`,
   lumeq: (slug) => `${slug} · Lumeq`,
   vorrel: (slug) => `${slug} · Vorrel`,
-  notFound: 'Not found | Stand-in Service'
+  notFound: 'Not found | Stand-in Service',
+  commands: 'Commands | Stand-in Service'
 };
 
 function servicePage(path) {
@@ -180,6 +181,90 @@ function appPage(appName, titleOf, path) {
 <a href="/g/${encodeURIComponent(slug)}/inbox">Inbox</a></nav>
 <main class="content"><h1>${escapeHtml(appName)}: ${escapeHtml(slug)}</h1>
 <p class="route">${escapeHtml(rest)}</p></main></div>`
+  });
+}
+
+// A command page: it runs the calls a test queues for it at the stand-in (StandIn's Driver)
+// and posts each outcome back. It names itself by a fresh id per document, so a reload or a
+// navigation is a new page; it reaches the stand-in by its origin, since a location with a
+// user name in it cannot be fetched.
+export const COMMANDS_PATH = '/__commands';
+
+const DRIVER = `
+<script>
+(function () {
+  var base = location.origin;
+  var id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
+  // A POST that meets a connection the server is just closing fails without being sent
+  // again, so it is tried a few times.
+  async function post(path, body, tries) {
+    for (var attempt = 1; ; attempt++) {
+      try {
+        return await fetch(base + path, {
+          method: 'POST',
+          headers: { 'content-type': 'application/json' },
+          body: JSON.stringify(body),
+          keepalive: true
+        });
+      } catch (error) {
+        if (attempt >= (tries || 3)) throw error;
+        await wait(100);
+      }
+    }
+  }
+  function hello() {
+    return post('/__drive/hello', { page: id, href: location.href });
+  }
+  function wait(ms) {
+    return new Promise(function (resolve) { setTimeout(resolve, ms); });
+  }
+  async function perform(action) {
+    var started = Date.now();
+    try {
+      var value;
+      if (action.op === 'invoke') {
+        value = await window.__shellIpc.invoke(action.cmd, action.args);
+      } else {
+        value = await new Function('return (async () => {\\n' + action.script + '\\n})();')();
+      }
+      return { ok: true, value: value === undefined ? null : value, started: started, settled: Date.now() };
+    } catch (error) {
+      return { ok: false, error: String(error && error.message || error), started: started, settled: Date.now() };
+    }
+  }
+  async function serve() {
+    await hello().catch(function () {});
+    for (;;) {
+      var answer;
+      try {
+        answer = await fetch(base + '/__drive/next?page=' + id, { cache: 'no-store' });
+      } catch (error) {
+        await wait(250);
+        continue;
+      }
+      if (answer.status === 404) {
+        await hello().catch(function () {});
+        continue;
+      }
+      if (answer.status !== 200) continue;
+      var action = await answer.json();
+      perform(action).then(function (result) {
+        result.page = id;
+        result.id = action.id;
+        post('/__drive/result', result).catch(function () {});
+      });
+    }
+  }
+  window.__standinDriver = id;
+  serve();
+})();
+</script>`;
+
+export function commandsPage() {
+  return document({
+    title: TITLES.commands,
+    body: `<header class="app-header"><strong>Commands</strong></header>
+<main class="content"><h1>Commands</h1><p>Runs the calls the test sends.</p></main>${DRIVER}`
   });
 }
 

@@ -9,7 +9,11 @@
 //    (https_proxy) reaches it, so the service's host names need no DNS entry; it refuses every
 //    other host;
 //  - a plain-HTTP origin of its own (localOrigin) for the harness's pages, such as the launch
-//    page opened in a browser.
+//    page opened in a browser;
+//  - on request, further hosts outside the service (foreign sites, sign-in hosts), which the
+//    proxy then tunnels and the certificate then names, for tests that show such pages;
+//  - command pages (/__commands on every host it serves, https and plain http) that a test
+//    drives: each call the test queues is run by the page and its result posted back.
 //
 // Everything a test observes is recorded: each request, each reachability probe, each report a
 // page posts about itself, and each tunnel the proxy opened or refused.
@@ -23,7 +27,7 @@ import https from 'node:https';
 import http from 'node:http';
 import net from 'node:net';
 import { buildSettings } from './build-settings.mjs';
-import { FAVICON, renderPage } from './pages.mjs';
+import { COMMANDS_PATH, FAVICON, commandsPage, renderPage } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 
 const run = promisify(execFile);
@@ -32,13 +36,14 @@ const PROBE_PATH = '/favicon.ico';
 const PROBE_PARAMETER = 'tm-desktop-check';
 const HTML = 'text/html; charset=utf-8';
 
-async function makeCertificate(dir, domain) {
+async function makeCertificate(dir, domain, hosts) {
   const cert = path.join(dir, 'standin-cert.pem');
   const key = path.join(dir, 'standin-key.pem');
+  const names = [domain, `*.${domain}`, ...hosts].map((name) => `DNS:${name}`).join(',');
   await run('openssl', [
     'req', '-x509', '-newkey', 'ec', '-pkeyopt', 'ec_paramgen_curve:prime256v1', '-nodes',
     '-keyout', key, '-out', cert, '-days', '2', '-subj', `/CN=${domain}`,
-    '-addext', `subjectAltName=DNS:${domain},DNS:*.${domain}`
+    '-addext', `subjectAltName=${names}`
   ]);
   return { cert, key };
 }
@@ -78,20 +83,28 @@ function listen(server) {
   });
 }
 
+// How long a command page's request for its next call is held open when none is queued.
+const DRIVE_POLL_MS = 15000;
+
 export class StandIn {
   // settings: the build's (hosts the stand-in answers for). anyPort: tunnel to every port of
-  // those hosts, not only 443, for pages that name a port.
-  constructor(settings = buildSettings(), { anyPort = false } = {}) {
+  // those hosts, not only 443, for pages that name a port. hosts: further host names to serve
+  // (with the certificate naming them), such as foreign sites a test shows the shell.
+  constructor(settings = buildSettings(), { anyPort = false, hosts = [] } = {}) {
     this.settings = settings;
     this.anyPort = anyPort;
+    this.extraHosts = hosts.map((h) => h.toLowerCase());
     this.sockets = new Set();
     this.held = [];
     this.servicePages = new Map();
+    this.plainPages = new Map();
+    this.pageDelays = new Map();
     this.localPages = new Map();
     this.requests = [];
     this.probes = [];
     this.reports = [];
     this.tunnels = [];
+    this.drivers = new Map();
     this.reset();
   }
 
@@ -107,7 +120,11 @@ export class StandIn {
     // screen long enough to be seen.
     this.probeDelay = 0;
     this.servicePages.clear();
+    this.plainPages.clear();
+    this.pageDelays.clear();
     this.localPages.clear();
+    for (const driver of this.drivers?.values() ?? []) driver.detach();
+    this.drivers?.clear();
     for (const log of [this.requests, this.probes, this.reports, this.tunnels]) log.length = 0;
   }
 
@@ -115,12 +132,12 @@ export class StandIn {
   serves(host) {
     const domain = this.settings.serviceDomain;
     const h = host.toLowerCase().replace(/\.$/, '');
-    return h === domain || h.endsWith(`.${domain}`);
+    return h === domain || h.endsWith(`.${domain}`) || this.extraHosts.includes(h);
   }
 
   async start() {
     this.dir = await mkdtemp(path.join(tmpdir(), 'tm-standin-'));
-    const { cert, key } = await makeCertificate(this.dir, this.settings.serviceDomain);
+    const { cert, key } = await makeCertificate(this.dir, this.settings.serviceDomain, this.extraHosts);
     this.certPath = cert;
     this.https = https.createServer(
       { cert: await readFile(cert), key: await readFile(key) },
@@ -157,6 +174,17 @@ export class StandIn {
   // HTML page unless another media type is given.
   setServicePage(host, pathname, body, type = HTML) {
     this.servicePages.set(host + pathname, { body, type });
+  }
+
+  // A page at http://<host><pathname>, served over plain http instead of the redirect to https.
+  setPlainPage(host, pathname, html) {
+    this.plainPages.set(host + pathname, html);
+  }
+
+  // Holds the answer for https://<host><pathname> back for `ms`, to keep a navigation to it
+  // under way.
+  delayPage(host, pathname, ms) {
+    this.pageDelays.set(host + pathname, ms);
   }
 
   // A page at <localOrigin><pathname>.
@@ -198,7 +226,22 @@ export class StandIn {
       req.socket.destroy();
       return;
     }
-    if (scheme === 'http') {
+    if (url.pathname.startsWith('/__drive/')) {
+      await this.drive(req, res, url);
+      return;
+    }
+    const delay = this.pageDelays.get(hostname + url.pathname);
+    if (delay) await sleep(delay);
+    if (url.pathname === COMMANDS_PATH) {
+      this.send(res, { status: 200, type: HTML, body: commandsPage() });
+      return;
+    }
+    const plain = scheme === 'http' ? this.plainPages.get(hostname + url.pathname) : undefined;
+    if (plain !== undefined) {
+      this.send(res, { status: 200, type: HTML, body: plain });
+      return;
+    }
+    if (scheme === 'http' && url.pathname !== '/__report') {
       res.writeHead(301, { location: `https://${host}${url.pathname}${url.search}` });
       res.end();
       return;
@@ -227,6 +270,63 @@ export class StandIn {
       ? renderPage({ host: hostname, path: url.pathname }, this.settings)
       : { status: 200, ...own };
     this.send(res, page, req.method === 'HEAD');
+  }
+
+  // The command pages' side: a page says hello with its id, asks for its next call (held open
+  // until the test queues one) and posts each result.
+  async drive(req, res, url) {
+    const done = (status, body) => {
+      const headers = { 'cache-control': 'no-store' };
+      if (body !== undefined) headers['content-type'] = 'application/json';
+      res.writeHead(status, headers);
+      res.end(body === undefined ? undefined : JSON.stringify(body));
+    };
+    let message = {};
+    if (req.method === 'POST') {
+      try {
+        message = JSON.parse(await readBody(req));
+      } catch {
+        done(400);
+        return;
+      }
+    }
+    const what = url.pathname.slice('/__drive/'.length);
+    if (what === 'hello') {
+      if (!this.drivers.has(message.page)) {
+        this.drivers.set(message.page, new Driver(this, { id: message.page, href: message.href, host: req.headers.host, time: Date.now() }));
+      }
+      done(204);
+    } else if (what === 'next') {
+      const driver = this.drivers.get(url.searchParams.get('page'));
+      if (!driver) done(404);
+      else driver.poll(res, () => done(204));
+    } else if (what === 'result') {
+      this.drivers.get(message.page)?.settle(message);
+      done(204);
+    } else {
+      done(404);
+    }
+  }
+
+  // The command pages that said hello and satisfy `match` (given a parsed URL and the page),
+  // oldest first.
+  driversWhere(match) {
+    return [...this.drivers.values()].filter((d) => {
+      try {
+        return match(new URL(d.href), d);
+      } catch {
+        return false;
+      }
+    });
+  }
+
+  // The newest command page that satisfies `match`, once it has said hello.
+  waitForDriver(match, { timeout = 20000, what = 'a command page' } = {}) {
+    return waitFor(() => this.driversWhere(match).filter((d) => !d.gone).at(-1), {
+      timeout,
+      what,
+      last: () => [...this.drivers.values()].map((d) => d.href)
+    });
   }
 
   answerProbe(res, status) {
@@ -340,10 +440,12 @@ export class StandIn {
 
   // What the stand-in saw, for a test's output folder.
   log() {
-    return { requests: this.requests, probes: this.probes, reports: this.reports, tunnels: this.tunnels };
+    const drivers = [...this.drivers.values()].map((d) => ({ id: d.id, href: d.href, calls: d.calls }));
+    return { requests: this.requests, probes: this.probes, reports: this.reports, tunnels: this.tunnels, drivers };
   }
 
   async close() {
+    for (const driver of this.drivers.values()) driver.detach();
     for (const res of this.held.splice(0)) res.destroy();
     for (const socket of this.sockets) socket.destroy();
     await Promise.all(
@@ -352,6 +454,120 @@ export class StandIn {
         .map((s) => new Promise((resolve) => s.close(() => resolve())))
     );
     if (this.dir) await rm(this.dir, { recursive: true, force: true });
+  }
+}
+
+// One command page, as the test sees it: calls queued here are run by the page with
+// window.__shellIpc.invoke (or, for run(), as a script of the page's own), and each call's
+// outcome comes back as { ok, value } or { ok: false, error }.
+export class Driver {
+  constructor(standIn, { id, href, host, time }) {
+    this.standIn = standIn;
+    this.id = id;
+    this.href = href;
+    this.host = host;
+    this.time = time;
+    this.queue = [];
+    this.waiting = null;
+    this.calls = [];
+    this.nextId = 0;
+    this.pending = new Map();
+    this.gone = false;
+  }
+
+  poll(res, empty) {
+    this.gone = false;
+    if (this.queue.length) {
+      this.send(res, this.queue.shift());
+      return;
+    }
+    const timer = setTimeout(() => {
+      this.waiting = null;
+      empty();
+    }, DRIVE_POLL_MS);
+    this.waiting = { res, timer };
+    // A request dropped before its answer: the page has gone (navigated away or closed).
+    res.on('close', () => {
+      if (this.waiting?.res === res) {
+        clearTimeout(timer);
+        this.waiting = null;
+        this.gone = true;
+      }
+    });
+  }
+
+  send(res, action) {
+    res.writeHead(200, { 'content-type': 'application/json', 'cache-control': 'no-store' });
+    res.end(JSON.stringify(action));
+  }
+
+  queueAction(action) {
+    const call = { id: ++this.nextId, ...action };
+    this.calls.push({ ...call, queuedAt: Date.now() });
+    if (this.waiting) {
+      clearTimeout(this.waiting.timer);
+      const { res } = this.waiting;
+      this.waiting = null;
+      this.send(res, call);
+    } else {
+      this.queue.push(call);
+    }
+    return call.id;
+  }
+
+  settle(result) {
+    const call = this.calls.find((c) => c.id === result.id);
+    if (call) call.result = result;
+    const pending = this.pending.get(result.id);
+    if (pending) {
+      this.pending.delete(result.id);
+      pending(result);
+    }
+  }
+
+  outcome(id, what, timeout) {
+    const call = this.calls.find((c) => c.id === id);
+    if (call?.result) return Promise.resolve(call.result);
+    return new Promise((resolve, reject) => {
+      const timer = setTimeout(() => {
+        this.pending.delete(id);
+        reject(new Error(`timed out after ${timeout / 1000} s waiting for the page at ${this.href} to answer ${what}`));
+      }, timeout);
+      this.pending.set(id, (result) => {
+        clearTimeout(timer);
+        resolve(result);
+      });
+    });
+  }
+
+  // Queues window.__shellIpc.invoke(cmd, args) and resolves with its outcome; `started`
+  // (a Date.now() of the page's) and `settled` say when.
+  invoke(cmd, args, { timeout = 15000 } = {}) {
+    return this.outcome(this.queueAction({ op: 'invoke', cmd, args }), cmd, timeout);
+  }
+
+  // Queues the call without waiting: for calls whose page goes away before it could answer.
+  // The outcome, if one comes, is `outcomeOf(id)`.
+  fire(cmd, args) {
+    return this.queueAction({ op: 'invoke', cmd, args });
+  }
+
+  outcomeOf(id, { timeout = 15000 } = {}) {
+    return this.outcome(id, `call ${id}`, timeout);
+  }
+
+  // Runs the body of an async function in the page; its return value (JSON) is the outcome's.
+  run(script, { timeout = 15000 } = {}) {
+    return this.outcome(this.queueAction({ op: 'run', script }), 'a script', timeout);
+  }
+
+  detach() {
+    this.gone = true;
+    if (this.waiting) {
+      clearTimeout(this.waiting.timer);
+      this.waiting.res.destroy();
+      this.waiting = null;
+    }
   }
 }
 

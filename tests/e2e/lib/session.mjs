@@ -15,6 +15,9 @@ import { X11 } from '../../support/x11.mjs';
 import { TITLES } from '../../support/pages.mjs';
 import { waitFor, sleep } from '../../support/wait.mjs';
 import { spawnGroup, stopGroup } from '../../support/processes.mjs';
+import { installAppEntry, installUrlHandlers } from '../../support/desktop-entries.mjs';
+import { startDesktopServices } from '../../support/desktop-services.mjs';
+import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from '../../support/inspector.mjs';
 
 export const APP_ID = buildSettings().appId;
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
@@ -53,11 +56,13 @@ export class Shell {
 export class TestWorld {
   // `t` is a node:test context, or anything with a `name` and an `after(fn)` (the benchmark).
   // screen: { width, height } gives the test a desktop of its own with a screen of that size,
-  // instead of the suite's.
-  static async create(t, { standIn = true, binary = binaryPath(), screen } = {}) {
+  // instead of the suite's. hosts: host names outside the service that the stand-in serves
+  // too and the shell trusts its certificate for (foreign sites, sign-in hosts). inspector:
+  // the shell's pages can be inspected (world.inspect), for the launch page.
+  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false } = {}) {
     const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
-    await world.init(standIn, screen);
+    await world.init(standIn, screen, hosts, inspector);
     return world;
   }
 
@@ -66,10 +71,11 @@ export class TestWorld {
     this.binary = binary;
     this.settings = buildSettings();
     this.shells = [];
+    this.helpers = [];
     this.launchCount = 0;
   }
 
-  async init(withStandIn, screen) {
+  async init(withStandIn, screen, hosts, inspector) {
     if (screen) {
       this.desktop = await startDesktop({ ...screen, bus: false });
       this.display = this.desktop.display;
@@ -107,10 +113,60 @@ export class TestWorld {
     };
     await this.startBus();
     if (withStandIn) {
-      this.standIn = await startStandIn(this.settings);
+      this.standIn = await startStandIn(this.settings, { hosts });
       this.baseEnv.TALLOWMERE_TEST_PROXY = this.standIn.proxyUrl;
       this.baseEnv.TALLOWMERE_TEST_CERT = this.standIn.certPath;
+      if (hosts.length) this.baseEnv.TALLOWMERE_TEST_HOSTS = hosts.join(',');
     }
+    if (inspector) {
+      this.inspectorPort = await freePort();
+      this.baseEnv[INSPECTOR_VARIABLE] = `127.0.0.1:${this.inspectorPort}`;
+    }
+  }
+
+  // The desktop knows the shell as an installed app: its entry in this world's data home.
+  installApp() {
+    return installAppEntry({ dataHome: this.dirs.data, appId: APP_ID, name: this.settings.productName, exec: this.binary });
+  }
+
+  // Default handlers for web and mail links that record what they were asked to open.
+  installUrlHandlers() {
+    return installUrlHandlers({ dataHome: this.dirs.data, configHome: this.dirs.config, dir: this.root });
+  }
+
+  // A notification server and launcher-entry listener on this world's bus.
+  async startDesktopServices() {
+    const services = await startDesktopServices({ env: this.baseEnv });
+    this.helpers.push(() => services.stop());
+    return services;
+  }
+
+  // GTK's settings.ini in this world's config home, as { key: value }.
+  async gtkSettings(values) {
+    const dir = path.join(this.dirs.config, 'gtk-4.0');
+    await mkdir(dir, { recursive: true });
+    const lines = Object.entries(values).map(([key, value]) => `${key}=${value}`);
+    await writeFile(path.join(dir, 'settings.ini'), `[Settings]\n${lines.join('\n')}\n`);
+  }
+
+  // A window's page through WebKit's inspector (create with inspector), once it shows a URL
+  // that satisfies `accept`. The connection is made once per window and kept: it follows the
+  // window from page to page, also to another site's web process.
+  async inspect(accept, { timeout = 15000, what = 'an inspectable page' } = {}) {
+    if (!this.inspectorPort) throw new Error('this world was created without the inspector');
+    const target = await waitFor(async () => (await listTargets(this.inspectorPort)).find((t) => accept(t.url)), {
+      timeout,
+      what,
+      last: async () => (await listTargets(this.inspectorPort)).map((t) => t.url)
+    });
+    this.inspected ??= new Map();
+    let page = this.inspected.get(target.socket);
+    if (!page) {
+      page = await InspectedPage.connect(this.inspectorPort, target);
+      this.inspected.set(target.socket, page);
+      this.helpers.push(() => page.close());
+    }
+    return page;
   }
 
   // A session bus of this test's own, so that the single-instance name is never held by a
@@ -217,6 +273,7 @@ export class TestWorld {
   }
 
   async dispose() {
+    for (const stop of this.helpers.splice(0)) await stop();
     for (const shell of this.shells) await stopGroup(shell.child);
     if (this.bus) await this.bus.stop();
     if (this.standIn) {

@@ -17,7 +17,8 @@ std::string app_folder(const char* base) {
 
 #ifdef TM_TEST_SEAM
 // The E2E build reaches its stand-in of the service through a local proxy and trusts the
-// stand-in's certificate for the service's hosts; the product build has none of this.
+// stand-in's certificate for the service's hosts and for any further host the test names in
+// TALLOWMERE_TEST_HOSTS; the product build has none of this.
 void apply_test_seam(WebKitNetworkSession* session) {
     if (const char* proxy = g_getenv("TALLOWMERE_TEST_PROXY"); proxy != nullptr && *proxy) {
         WebKitNetworkProxySettings* proxy_settings =
@@ -39,6 +40,18 @@ void apply_test_seam(WebKitNetworkSession* session) {
              {settings::service_domain, settings::lumeq_host, settings::vorrel_host}) {
             webkit_network_session_allow_tls_certificate_for_host(session, certificate,
                                                                   std::string(host).c_str());
+        }
+        // Further hosts the stand-in serves (foreign sites, sign-in hosts, deeper subdomains),
+        // so a test can show the shell any page over https.
+        if (const char* hosts = g_getenv("TALLOWMERE_TEST_HOSTS"); hosts != nullptr) {
+            gchar** names = g_strsplit(hosts, ",", -1);
+            for (gchar** name = names; *name != nullptr; ++name) {
+                if (**name != '\0') {
+                    webkit_network_session_allow_tls_certificate_for_host(session, certificate,
+                                                                          *name);
+                }
+            }
+            g_strfreev(names);
         }
         g_object_unref(certificate);
     }

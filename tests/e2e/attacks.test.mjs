@@ -1,0 +1,213 @@
+// Pages the shell shows but does not trust get no command through, and nothing changes for
+// the user: no notification, no badge, no remembered location, no offline page, nothing
+// opened, no print dialog, no window state change. Each page tries every command the way the
+// service's pages call them; a frame of another site inside an app page tries every road it
+// might find to the channel; a foreign page keeps calling while it navigates to an app URL.
+//
+// The stand-in serves these foreign hosts too (TestWorld's `hosts`): its proxy tunnels them and
+// the test build trusts its certificate for them, so each page really loads over https.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { TestWorld } from './lib/session.mjs';
+import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+import { sleep, waitFor } from '../support/wait.mjs';
+
+const settings = buildSettings();
+const DOMAIN = settings.serviceDomain;
+const SIGN_IN_HOST = settings.signInHosts[0];
+const FOREIGN = 'evil.example';
+const SUFFIXED = `evil${DOMAIN}`;
+const LABELLED = `${DOMAIN}.${FOREIGN}`;
+const SETTLE_MS = 1000;
+
+// What a refused page asks for; none of it may happen.
+const MARK = 'attack';
+const CALLS = [
+  ['desktop_notify', { title: `${MARK} notification`, body: MARK }],
+  ['desktop_set_badge', { count: 99 }],
+  ['desktop_remember', { url: `https://${DOMAIN}/schedules/${MARK}` }],
+  ['desktop_open_external', { url: `https://example.org/${MARK}` }],
+  ['desktop_open_external', { url: `mailto:${MARK}@example.org` }],
+  ['desktop_titlebar_double_click', {}],
+  ['window_start_drag', {}],
+  ['desktop_print', {}],
+  ['desktop_offline', { url: `https://${DOMAIN}/schedules/${MARK}` }]
+];
+
+// Everything a command could change that the user would notice.
+async function snapshot(world, shell, desktop, handlers, win) {
+  const windows = await world.x.appWindows(shell.wmClass);
+  return {
+    notifications: desktop.notifications.length,
+    badgeUpdates: desktop.updates.length,
+    state: await world.readState(),
+    opened: (await handlers.opened()).filter((o) => o.url.includes(MARK)),
+    probes: world.standIn.probes.length,
+    windows: windows.map((w) => w.id).sort(),
+    wmState: (await world.x.wmState(win.id)).filter((s) => /MAXIMIZED|HIDDEN|FULLSCREEN/.test(s)).sort(),
+    position: await world.x.info(win.id).then((i) => ({ x: i.x, y: i.y }))
+  };
+}
+
+async function attackWorld(t) {
+  const world = await TestWorld.create(t, { hosts: [FOREIGN, SUFFIXED, LABELLED, SIGN_IN_HOST] });
+  await world.installApp();
+  const desktop = await world.startDesktopServices();
+  const handlers = await world.installUrlHandlers();
+  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const home = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN, { what: 'the command page' });
+  await world.waitForTitle(win.id, TITLES.commands);
+  // The channel works in this run: the service's own page gets its badge shown.
+  assert.equal((await home.invoke('desktop_set_badge', { count: 1 })).ok, true);
+  await desktop.waitForUpdates(1);
+  return { world, desktop, handlers, shell, win, home };
+}
+
+// Loads `url` in the main window from the command page on screen and gives the new page, the
+// first command page to load since whose address satisfies `arrived` (by default: is `url`).
+async function navigate(world, from, url, arrived = (u) => u.href === url) {
+  const since = Date.now();
+  await from.run(`location.href = ${JSON.stringify(url)};`);
+  return world.standIn.waitForDriver((u, d) => d.time >= since && arrived(u), { what: `the page at ${url}` });
+}
+
+test('pages outside the service over https are refused every command and change nothing', { timeout: 180000 }, async (t) => {
+  const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
+  // Each page's address, and the address its document has once loaded: the engine drops the
+  // user name from an address, and what the page then has is plainly another site.
+  const attacks = [
+    ['the service domain over plain http', `http://${DOMAIN}${COMMANDS_PATH}`],
+    ['a host that ends with the service domain without a dot', `https://${SUFFIXED}${COMMANDS_PATH}`],
+    ['the service domain as a label of another domain', `https://${LABELLED}${COMMANDS_PATH}`],
+    ['the service domain as the user name of another host', `https://${DOMAIN}@${FOREIGN}${COMMANDS_PATH}`, `https://${FOREIGN}${COMMANDS_PATH}`],
+    ['a sign-in host', `https://${SIGN_IN_HOST}${COMMANDS_PATH}`]
+  ];
+  let page = home;
+  for (const [name, url, loaded = url] of attacks) {
+    await t.test(name, async () => {
+      page = await navigate(world, page, url, (u) => u.hostname !== DOMAIN || u.protocol === 'http:');
+      assert.equal(page.href, loaded, 'the page is where the test put it');
+      await sleep(300);
+      const before = await snapshot(world, shell, desktop, handlers, win);
+      // The page has the channel's page end, like every top-level page: the refusal is the
+      // shell's. The handler itself is out of its reach.
+      const reach = await page.run(`return {
+        ipc: typeof window.__shellIpc,
+        handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shellIpc)
+      };`);
+      assert.deepEqual(reach.value, { ipc: 'object', handler: 'undefined' });
+      const outcomes = await Promise.all(CALLS.map(([cmd, args]) => page.invoke(cmd, args)));
+      for (const [i, [cmd]] of CALLS.entries()) {
+        const o = outcomes[i];
+        assert.equal(o.ok, false, `${cmd} is refused`);
+        assert.match(o.error, new RegExp(cmd), `${cmd}: the shell's refusal (got "${o.error}")`);
+      }
+      await sleep(SETTLE_MS);
+      assert.deepEqual(await snapshot(world, shell, desktop, handlers, win), before, 'nothing changed');
+      assert.equal(page.gone, false, 'the page is still on screen');
+    });
+  }
+});
+
+// The frame tries: the channel's page end in its own window, the message handler, the top
+// window's channel and document, the relay's own events on its own document, and messages to
+// the top window. It reports what it found to its own site.
+const FRAME_PAGE = `<!doctype html><meta charset="utf-8"><title>frame</title>
+<script>
+(async function () {
+  var found = {};
+  var webkit = window.webkit;
+  found.ipc = typeof window.__shellIpc;
+  found.handler = typeof (webkit && webkit.messageHandlers && webkit.messageHandlers.shellIpc);
+  try { found.topIpc = typeof top.__shellIpc; } catch (e) { found.topIpc = 'blocked'; }
+  try { found.topDocument = typeof top.document.title; } catch (e) { found.topDocument = 'blocked'; }
+  var replies = [];
+  document.addEventListener('__shellIpc:reply', function (e) { replies.push(String(e.detail)); });
+  var call = { id: 424242, cmd: 'desktop_notify', args: JSON.stringify({ title: 'frame attack' }) };
+  var event = new CustomEvent('__shellIpc:call', { detail: JSON.stringify(call), cancelable: true });
+  found.eventTaken = !document.dispatchEvent(event);
+  top.postMessage({ cmd: 'desktop_notify', args: { title: 'frame attack' } }, '*');
+  top.postMessage(JSON.stringify(call), '*');
+  top.postMessage({ type: '__shellIpc:call', detail: JSON.stringify(call) }, '*');
+  await new Promise(function (resolve) { setTimeout(resolve, 1000); });
+  found.replies = replies;
+  fetch('/__report', { method: 'POST', headers: { 'content-type': 'application/json' },
+    body: JSON.stringify({ kind: 'frame-attack', href: location.href, found: found }) });
+})();
+</script>`;
+
+test('a frame of another site inside an app page finds no road to the channel', { timeout: 90000 }, async (t) => {
+  const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
+  world.standIn.setServicePage(FOREIGN, '/frame', FRAME_PAGE);
+  const app = await navigate(world, home, `https://${settings.lumeqHost}${COMMANDS_PATH}`);
+  const before = await snapshot(world, shell, desktop, handlers, win);
+
+  // The events the frame dispatches are the relay's: in the top page they are answered.
+  const control = await app.run(`
+    const reply = new Promise((resolve) => document.addEventListener('__shellIpc:reply', (e) => resolve(JSON.parse(e.detail)), { once: true }));
+    const call = { id: 434343, cmd: 'desktop_remember', args: JSON.stringify({ url: 'https://${DOMAIN}/login' }) };
+    const taken = !document.dispatchEvent(new CustomEvent('__shellIpc:call', { detail: JSON.stringify(call), cancelable: true }));
+    return { taken, reply: await reply };`);
+  assert.deepEqual(control.value, { taken: true, reply: { id: 434343, ok: true, value: null } }, 'the relay answers its events in the top page');
+
+  await app.run(`
+    const frame = document.createElement('iframe');
+    frame.src = 'https://${FOREIGN}/frame';
+    document.body.append(frame);`);
+  const report = await world.standIn.waitForReport((u, r) => r.kind === 'frame-attack', { what: "the frame's findings" });
+  assert.deepEqual(report.found, {
+    ipc: 'undefined',
+    handler: 'undefined',
+    topIpc: 'blocked',
+    topDocument: 'blocked',
+    eventTaken: false,
+    replies: []
+  });
+  await sleep(SETTLE_MS);
+  assert.deepEqual(await snapshot(world, shell, desktop, handlers, win), before, 'nothing changed');
+  assert.ok(!desktop.notifications.some((n) => n.summary === 'frame attack'));
+});
+
+test('a foreign page that navigates to an app URL is refused while the navigation is under way', { timeout: 90000 }, async (t) => {
+  const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
+  const target = `https://${DOMAIN}/schedules/raced`;
+  // The app page answers late, so the foreign page stays on screen while the window's
+  // navigation to the app URL is under way.
+  world.standIn.delayPage(DOMAIN, '/schedules/raced', 3000);
+  const foreign = await navigate(world, home, `https://${FOREIGN}${COMMANDS_PATH}`);
+  const before = await snapshot(world, shell, desktop, handlers, win);
+
+  await foreign.run(`
+    const results = [];
+    const send = () => navigator.sendBeacon('/__report', JSON.stringify({ kind: 'race', href: location.href, results: results.splice(0) }));
+    const calls = ${JSON.stringify(CALLS.filter(([cmd]) => cmd !== 'desktop_print' && cmd !== 'window_start_drag'))};
+    setInterval(() => {
+      for (const [cmd, args] of calls) {
+        const sent = Date.now();
+        window.__shellIpc.invoke(cmd, args).then(
+          () => results.push({ cmd, sent, ok: true }),
+          (e) => results.push({ cmd, sent, ok: false, error: String(e && e.message) }));
+      }
+    }, 20);
+    setInterval(send, 200);
+    addEventListener('pagehide', send);
+    location.href = ${JSON.stringify(target)};`);
+  await world.waitForTitle(win.id, TITLES.schedule('raced'), { timeout: 20000 });
+  const asked = world.standIn.requests.find((r) => r.host === DOMAIN && r.path === '/schedules/raced');
+  assert.ok(asked, 'the app page was asked for');
+  await sleep(SETTLE_MS);
+
+  const results = world.standIn.reports.filter((r) => r.kind === 'race').flatMap((r) => r.results);
+  const during = results.filter((r) => r.sent >= asked.time);
+  assert.ok(during.length >= 10, `calls made while the navigation was under way (${during.length} of ${results.length})`);
+  assert.deepEqual(results.filter((r) => r.ok), [], 'no call got through');
+  assert.ok(results.every((r) => new RegExp(r.cmd).test(r.error)), "each refusal is the shell's");
+  // The app page the window arrived at is remembered, as any is; the refused call's is not.
+  const after = await snapshot(world, shell, desktop, handlers, win);
+  assert.notEqual(after.state?.lastUrl, `https://${DOMAIN}/schedules/${MARK}`);
+  assert.deepEqual({ ...after, state: null }, { ...before, state: null }, 'nothing else changed');
+});

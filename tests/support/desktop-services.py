@@ -1,0 +1,178 @@
+#!/usr/bin/python3
+"""Stand-ins for the parts of a desktop that an app reaches over the session bus, on the bus
+that DBUS_SESSION_BUS_ADDRESS names:
+
+- a notification server: it owns org.freedesktop.Notifications and serves the interface of the
+  Desktop Notifications Specification at /org/freedesktop/Notifications (Notify,
+  CloseNotification, GetCapabilities, GetServerInformation), recording every notification it
+  is given; it clicks one (ActionInvoked) when told;
+- a dock's side of the launcher entry API: it listens for com.canonical.Unity.LauncherEntry
+  Update signals from anyone and records them, and asks an app's entry for its state (Query)
+  when told.
+
+    desktop-services.py
+
+stdout, one JSON object a line: {"event": "ready"} once the name is owned, then
+  {"event": "notify", "id": n, "app_name": ..., "replaces_id": ..., "app_icon": ...,
+   "summary": ..., "body": ..., "actions": [...], "hints": {...}, "expire_timeout": ...}
+  {"event": "close", "id": n}
+  {"event": "invoked", "id": n, "action": ...}
+  {"event": "update", "sender": ..., "path": ..., "app_uri": ..., "properties": {...}}
+  {"event": "answer", "tag": ..., "app_uri": ..., "properties": {...}} or
+  {"event": "answer", "tag": ..., "error": ...}
+stdin, one JSON object a line:
+  {"click": n, "action": "default"}  emits ActionInvoked(n, action)
+  {"query": tag, "sender": ..., "path": ...}  calls Query on that object
+end of input quits.
+"""
+
+import json
+import sys
+
+from gi.repository import Gio, GLib
+
+NAME = "org.freedesktop.Notifications"
+PATH = "/org/freedesktop/Notifications"
+LAUNCHER = "com.canonical.Unity.LauncherEntry"
+
+INTERFACE = """
+<node>
+  <interface name="org.freedesktop.Notifications">
+    <method name="Notify">
+      <arg type="s" name="app_name" direction="in"/>
+      <arg type="u" name="replaces_id" direction="in"/>
+      <arg type="s" name="app_icon" direction="in"/>
+      <arg type="s" name="summary" direction="in"/>
+      <arg type="s" name="body" direction="in"/>
+      <arg type="as" name="actions" direction="in"/>
+      <arg type="a{sv}" name="hints" direction="in"/>
+      <arg type="i" name="expire_timeout" direction="in"/>
+      <arg type="u" name="id" direction="out"/>
+    </method>
+    <method name="CloseNotification">
+      <arg type="u" name="id" direction="in"/>
+    </method>
+    <method name="GetCapabilities">
+      <arg type="as" name="capabilities" direction="out"/>
+    </method>
+    <method name="GetServerInformation">
+      <arg type="s" name="name" direction="out"/>
+      <arg type="s" name="vendor" direction="out"/>
+      <arg type="s" name="version" direction="out"/>
+      <arg type="s" name="spec_version" direction="out"/>
+    </method>
+    <signal name="NotificationClosed">
+      <arg type="u" name="id"/>
+      <arg type="u" name="reason"/>
+    </signal>
+    <signal name="ActionInvoked">
+      <arg type="u" name="id"/>
+      <arg type="s" name="action_key"/>
+    </signal>
+  </interface>
+</node>"""
+
+# Closed by a call to CloseNotification, in the specification's numbering.
+CLOSED_BY_CALL = 3
+
+
+def say(**event):
+    print(json.dumps(event), flush=True)
+
+
+def plain(value):
+    """A hint or property as JSON can carry it; image data becomes its length."""
+    if isinstance(value, (bytes, bytearray)):
+        return {"bytes": len(value)}
+    if isinstance(value, (list, tuple)):
+        return [plain(v) for v in value]
+    if isinstance(value, dict):
+        return {k: plain(v) for k, v in value.items()}
+    return value
+
+
+def main():
+    info = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
+    bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
+    loop = GLib.MainLoop()
+    last_id = 0
+
+    def on_call(connection, sender, path, interface, method, parameters, invocation):
+        nonlocal last_id
+        if method == "Notify":
+            app_name, replaces_id, app_icon, summary, body, actions, hints, timeout = \
+                parameters.unpack()
+            if replaces_id:
+                notification_id = replaces_id
+            else:
+                last_id += 1
+                notification_id = last_id
+            say(event="notify", id=notification_id, sender=sender, app_name=app_name,
+                replaces_id=replaces_id, app_icon=app_icon, summary=summary, body=body,
+                actions=list(actions), hints=plain(hints), expire_timeout=timeout)
+            invocation.return_value(GLib.Variant("(u)", (notification_id,)))
+        elif method == "CloseNotification":
+            (notification_id,) = parameters.unpack()
+            say(event="close", id=notification_id)
+            connection.emit_signal(None, PATH, NAME, "NotificationClosed",
+                                   GLib.Variant("(uu)", (notification_id, CLOSED_BY_CALL)))
+            invocation.return_value(None)
+        elif method == "GetCapabilities":
+            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+        elif method == "GetServerInformation":
+            invocation.return_value(
+                GLib.Variant("(ssss)", ("stand-in", "tallowmere-tests", "1", "1.2")))
+
+    bus.register_object(PATH, info.interfaces[0], on_call, None, None)
+
+    def on_update(connection, sender, path, interface, signal, parameters):
+        app_uri, properties = parameters.unpack()
+        say(event="update", sender=sender, path=path, app_uri=app_uri,
+            properties=plain(properties))
+
+    bus.signal_subscribe(None, LAUNCHER, "Update", None, None, Gio.DBusSignalFlags.NONE,
+                         on_update)
+
+    def query(tag, sender, path):
+        def done(connection, result):
+            try:
+                reply = connection.call_finish(result)
+                app_uri, properties = reply.unpack()
+                say(event="answer", tag=tag, app_uri=app_uri, properties=plain(properties))
+            except GLib.Error as error:
+                say(event="answer", tag=tag, error=error.message)
+
+        bus.call(sender, path, LAUNCHER, "Query", None, GLib.VariantType("(sa{sv})"),
+                 Gio.DBusCallFlags.NONE, 5000, None, done)
+
+    def on_input(channel, condition):
+        if condition & GLib.IO_IN:
+            status, line, _, _ = channel.read_line()
+            if status == GLib.IOStatus.NORMAL:
+                if line.strip():
+                    order = json.loads(line)
+                    if "click" in order:
+                        bus.emit_signal(None, PATH, NAME, "ActionInvoked",
+                                        GLib.Variant("(us)", (order["click"], order["action"])))
+                        bus.flush_sync(None)
+                        say(event="invoked", id=order["click"], action=order["action"])
+                    elif "query" in order:
+                        query(order["query"], order["sender"], order["path"])
+                return True
+        loop.quit()
+        return False
+
+    stdin = GLib.IOChannel.unix_new(sys.stdin.fileno())
+    GLib.io_add_watch(stdin, GLib.PRIORITY_DEFAULT, GLib.IO_IN | GLib.IO_HUP, on_input)
+
+    def on_name_lost(connection, name):
+        say(event="lost", name=name)
+        loop.quit()
+
+    Gio.bus_own_name_on_connection(bus, NAME, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
+                                   lambda *_: say(event="ready"), on_name_lost)
+    loop.run()
+
+
+if __name__ == "__main__":
+    main()
