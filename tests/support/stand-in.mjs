@@ -233,7 +233,11 @@ export class StandIn {
     const delay = this.pageDelays.get(hostname + url.pathname);
     if (delay) await sleep(delay);
     if (url.pathname === COMMANDS_PATH) {
-      this.send(res, { status: 200, type: HTML, body: commandsPage() });
+      // Asked for isolated, the page is cross-origin isolated, which gives it a finer clock.
+      const isolated = url.searchParams.has('isolated')
+        ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' }
+        : {};
+      this.send(res, { status: 200, type: HTML, body: commandsPage(), headers: isolated });
       return;
     }
     const plain = scheme === 'http' ? this.plainPages.get(hostname + url.pathname) : undefined;
@@ -341,8 +345,8 @@ export class StandIn {
     else this.send(res, { status: 200, type: HTML, body: page });
   }
 
-  send(res, { status, type, body }, headOnly = false) {
-    const headers = { 'content-type': type, 'cache-control': 'no-store' };
+  send(res, { status, type, body, headers: extra = {} }, headOnly = false) {
+    const headers = { 'content-type': type, 'cache-control': 'no-store', ...extra };
     // A 204 has no body, and so no length either.
     if (status !== 204) headers['content-length'] = Buffer.byteLength(body);
     res.writeHead(status, headers);
