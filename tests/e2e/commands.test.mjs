@@ -12,7 +12,6 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
 import { APP_ID, TestWorld } from './lib/session.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
@@ -32,10 +31,10 @@ function offlinePage(target) {
   return `${LAUNCH_PAGE}?${new URLSearchParams([['to', target], ['offline', '1']])}`;
 }
 
-// A shell whose main window opens on the command page of `host` (its remembered location).
+// A shell whose main window opens on the service's command page (its remembered location).
 // In a world with the inspector, the window's page is inspected from the launch page on.
-async function startOnCommands(world, { host = DOMAIN, path = COMMANDS_PATH } = {}) {
-  await world.writeState({ lastUrl: `https://${host}${path}`, zoom: null });
+async function startOnCommands(world) {
+  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
   if (world.inspectorPort) world.standIn.probeMode = 'hang';
   const shell = world.launch();
   const win = await world.mainWindow(shell);
@@ -44,8 +43,8 @@ async function startOnCommands(world, { host = DOMAIN, path = COMMANDS_PATH } = 
     world.standIn.probeMode = 'answer';
     world.standIn.release(200);
   }
-  const page = await world.standIn.waitForDriver((u) => u.hostname === host && u.pathname === path, {
-    what: `the command page on ${host}`
+  const page = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, {
+    what: 'the command page'
   });
   await world.waitForTitle(win.id, TITLES.commands);
   return { shell, win, page };
@@ -134,10 +133,15 @@ test('desktop_notify: the texts reach the desktop cut to 200 and 1000 characters
     const n = shown[i];
     assert.equal(n.summary, c.summary, `${c.name}: title`);
     assert.equal(n.body, c.body, `${c.name}: body`);
-    // Every notification is a new one: none replaces an earlier one of the run.
-    assert.equal(n.replaces_id, 0, `${c.name}: a notification of its own`);
-    assert.equal(n.hints['desktop-entry'], APP_ID, `${c.name}: under the app's desktop entry`);
     assert.ok(n.actions.includes('default'), `${c.name}: a click does something (actions: ${n.actions})`);
+    if (n.via === 'portal') {
+      // The portal gets the app's own ids: numbered from 1 in the run.
+      assert.equal(n.id, `tm-${i + 1}`, `${c.name}: id`);
+    } else {
+      // Every notification is a new one: none replaces an earlier one of the run.
+      assert.equal(n.replaces_id, 0, `${c.name}: a notification of its own`);
+      assert.equal(n.hints['desktop-entry'], APP_ID, `${c.name}: under the app's desktop entry`);
+    }
   }
   await sleep(SETTLE_MS);
   assert.equal(desktop.notifications.length, cases.length, 'one notification per call');
@@ -160,6 +164,10 @@ test('desktop_notify: the texts reach the desktop cut to 200 and 1000 characters
 test('desktop_notify: without a desktop entry for the app nothing is shown and the page still gets null', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
   const desktop = await world.startDesktopServices();
+  if (desktop.portal) {
+    t.skip('this machine looks like a sandbox to GIO (/.flatpak-info), where the app always counts as installed');
+    return;
+  }
   const { page } = await startOnCommands(world);
   for (const title of ['first', 'second']) {
     assert.deepEqual(answer(await page.invoke('desktop_notify', { title, body: 'not shown' })), { value: null });

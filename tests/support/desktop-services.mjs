@@ -12,14 +12,16 @@ const PROGRAM = fileURLToPath(new URL('./desktop-services.py', import.meta.url))
 const PYTHON = '/usr/bin/python3';
 
 // Resolves once the notification server owns its name. The result records
-//  - `notifications`: every Notify call ({ id, app_name, replaces_id, summary, body, actions,
-//    hints, ... }), and `closed`: the ids closed by the app;
+//  - `notifications`: every notification ({ via, id, summary, body, actions, ... }): "server"
+//    ones from Notify (with app_name, replaces_id, hints, ...), or, where GIO takes the machine
+//    for a sandbox and uses the portal (`portal` is then true), "portal" ones from
+//    AddNotification, whose id is the app's own; and `closed`: the ids closed by the app;
 //  - `updates`: every launcher-entry Update signal ({ sender, path, app_uri, properties });
 // and clicks a notification (`click(id)`, ActionInvoked with "default"), asks a launcher entry
 // for its state (`query(sender, path)`), and stops (`stop()`).
-export async function startDesktopServices({ env }) {
-  const child = spawnGroup(PYTHON, [PROGRAM], { env, stdio: ['pipe', 'pipe', 'pipe'] });
-  const services = { notifications: [], closed: [], clicks: [], updates: [], ready: false, stderr: '' };
+export async function startDesktopServices({ env, appId }) {
+  const child = spawnGroup(PYTHON, [PROGRAM, appId], { env, stdio: ['pipe', 'pipe', 'pipe'] });
+  const services = { notifications: [], closed: [], clicks: [], updates: [], ready: false, portal: false, stderr: '' };
   const answers = new Map();
   child.stderr.on('data', (d) => (services.stderr += d));
   let buffered = '';
@@ -29,7 +31,7 @@ export async function startDesktopServices({ env }) {
     while ((end = buffered.indexOf('\n')) !== -1) {
       const event = JSON.parse(buffered.slice(0, end));
       buffered = buffered.slice(end + 1);
-      if (event.event === 'ready') services.ready = true;
+      if (event.event === 'ready') Object.assign(services, { ready: true, portal: event.portal });
       else if (event.event === 'notify') services.notifications.push({ ...event, time: Date.now() });
       else if (event.event === 'close') services.closed.push(event.id);
       else if (event.event === 'invoked') services.clicks.push(event);

@@ -8,25 +8,36 @@ that DBUS_SESSION_BUS_ADDRESS names:
   is given; it clicks one (ActionInvoked) when told;
 - a dock's side of the launcher entry API: it listens for com.canonical.Unity.LauncherEntry
   Update signals from anyone and records them, and asks an app's entry for its state (Query)
-  when told.
+  when told;
+- where GIO takes the process for a sandboxed one (a /.flatpak-info file, or GTK_USE_PORTAL or
+  GIO_USE_PORTALS set to 1) and so sends notifications to the desktop portal instead, the
+  portal's Notification interface too (org.freedesktop.portal.Desktop): it records each
+  AddNotification, and a click activates the notification's default action in the app, as the
+  portal does. GIO then asks the portal for proxies as well, for every connection it makes;
+  the stand-in answers "direct://", as the portal does without a proxy.
 
-    desktop-services.py
+    desktop-services.py APP_ID
 
-stdout, one JSON object a line: {"event": "ready"} once the name is owned, then
-  {"event": "notify", "id": n, "app_name": ..., "replaces_id": ..., "app_icon": ...,
-   "summary": ..., "body": ..., "actions": [...], "hints": {...}, "expire_timeout": ...}
+stdout, one JSON object a line: {"event": "ready"} once the names are owned, then
+  {"event": "notify", "via": "server", "id": n, "app_name": ..., "replaces_id": ...,
+   "app_icon": ..., "summary": ..., "body": ..., "actions": [...], "hints": {...},
+   "expire_timeout": ...}
+  {"event": "notify", "via": "portal", "id": "the app's id for it", "summary": ...,
+   "body": ..., "actions": ["default"] or [], "default_action": ...}
   {"event": "close", "id": n}
   {"event": "invoked", "id": n, "action": ...}
   {"event": "update", "sender": ..., "path": ..., "app_uri": ..., "properties": {...}}
   {"event": "answer", "tag": ..., "app_uri": ..., "properties": {...}} or
   {"event": "answer", "tag": ..., "error": ...}
 stdin, one JSON object a line:
-  {"click": n, "action": "default"}  emits ActionInvoked(n, action)
+  {"click": n, "action": "default"}  emits ActionInvoked(n, action); for a portal
+                                     notification (a text id) runs its default action
   {"query": tag, "sender": ..., "path": ...}  calls Query on that object
 end of input quits.
 """
 
 import json
+import os
 import sys
 
 from gi.repository import Gio, GLib
@@ -75,6 +86,41 @@ INTERFACE = """
 # Closed by a call to CloseNotification, in the specification's numbering.
 CLOSED_BY_CALL = 3
 
+PORTAL_NAME = "org.freedesktop.portal.Desktop"
+PORTAL_PATH = "/org/freedesktop/portal/desktop"
+PORTAL_INTERFACE = """
+<node>
+  <interface name="org.freedesktop.portal.Notification">
+    <method name="AddNotification">
+      <arg type="s" name="id" direction="in"/>
+      <arg type="a{sv}" name="notification" direction="in"/>
+    </method>
+    <method name="RemoveNotification">
+      <arg type="s" name="id" direction="in"/>
+    </method>
+    <signal name="ActionInvoked">
+      <arg type="s" name="id"/>
+      <arg type="s" name="action"/>
+      <arg type="av" name="parameter"/>
+    </signal>
+    <property name="version" type="u" access="read"/>
+  </interface>
+  <interface name="org.freedesktop.portal.ProxyResolver">
+    <method name="Lookup">
+      <arg type="s" name="uri" direction="in"/>
+      <arg type="as" name="proxies" direction="out"/>
+    </method>
+    <property name="version" type="u" access="read"/>
+  </interface>
+</node>"""
+
+
+def sandboxed():
+    """Whether GIO sends this machine's notifications to the portal."""
+    if os.path.exists("/.flatpak-info"):
+        return True
+    return "1" in (os.environ.get("GTK_USE_PORTAL", ""), os.environ.get("GIO_USE_PORTALS", ""))
+
 
 def say(**event):
     print(json.dumps(event), flush=True)
@@ -92,6 +138,7 @@ def plain(value):
 
 
 def main():
+    app_id = sys.argv[1]
     info = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     loop = GLib.MainLoop()
@@ -107,7 +154,7 @@ def main():
             else:
                 last_id += 1
                 notification_id = last_id
-            say(event="notify", id=notification_id, sender=sender, app_name=app_name,
+            say(event="notify", via="server", id=notification_id, sender=sender, app_name=app_name,
                 replaces_id=replaces_id, app_icon=app_icon, summary=summary, body=body,
                 actions=list(actions), hints=plain(hints), expire_timeout=timeout)
             invocation.return_value(GLib.Variant("(u)", (notification_id,)))
@@ -124,6 +171,45 @@ def main():
                 GLib.Variant("(ssss)", ("stand-in", "tallowmere-tests", "1", "1.2")))
 
     bus.register_object(PATH, info.interfaces[0], on_call, None, None)
+
+    # The portal's notifications by their id: who sent them and their default action.
+    portal_notifications = {}
+
+    def on_portal_call(connection, sender, path, interface, method, parameters, invocation):
+        if method == "AddNotification":
+            notification_id, content = parameters.unpack()
+            action = content.get("default-action")
+            portal_notifications[notification_id] = (sender, action,
+                                                     content.get("default-action-target"))
+            say(event="notify", via="portal", id=notification_id, sender=sender,
+                summary=content.get("title", ""), body=content.get("body", ""),
+                actions=["default"] if action else [], default_action=action,
+                hints={}, replaces_id=0)
+        elif method == "RemoveNotification":
+            (notification_id,) = parameters.unpack()
+            say(event="close", id=notification_id)
+        elif method == "Lookup":
+            invocation.return_value(GLib.Variant("(as)", (["direct://"],)))
+            return
+        invocation.return_value(None)
+
+    def activate(notification_id):
+        """What the portal does on a click: the app runs the notification's default action."""
+        sender, action, target = portal_notifications[notification_id]
+        if not action or not action.startswith("app."):
+            return
+        path = "/" + app_id.replace(".", "/").replace("-", "_")
+        parameter = [target] if target is not None else []
+        bus.call_sync(sender, path, "org.freedesktop.Application", "ActivateAction",
+                      GLib.Variant("(sava{sv})", (action[len("app."):], parameter, {})),
+                      None, Gio.DBusCallFlags.NONE, 5000, None)
+
+    portal = sandboxed()
+    if portal:
+        portal_info = Gio.DBusNodeInfo.new_for_xml(PORTAL_INTERFACE)
+        for interface in portal_info.interfaces:
+            bus.register_object(PORTAL_PATH, interface, on_portal_call,
+                                lambda *_: GLib.Variant("u", 1), None)
 
     def on_update(connection, sender, path, interface, signal, parameters):
         app_uri, properties = parameters.unpack()
@@ -151,7 +237,10 @@ def main():
             if status == GLib.IOStatus.NORMAL:
                 if line.strip():
                     order = json.loads(line)
-                    if "click" in order:
+                    if "click" in order and isinstance(order["click"], str):
+                        activate(order["click"])
+                        say(event="invoked", id=order["click"], action=order["action"])
+                    elif "click" in order:
                         bus.emit_signal(None, PATH, NAME, "ActionInvoked",
                                         GLib.Variant("(us)", (order["click"], order["action"])))
                         bus.flush_sync(None)
@@ -169,8 +258,17 @@ def main():
         say(event="lost", name=name)
         loop.quit()
 
-    Gio.bus_own_name_on_connection(bus, NAME, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
-                                   lambda *_: say(event="ready"), on_name_lost)
+    names = [NAME] + ([PORTAL_NAME] if portal else [])
+    owned = set()
+
+    def on_name_acquired(connection, name):
+        owned.add(name)
+        if len(owned) == len(names):
+            say(event="ready", portal=portal)
+
+    for name in names:
+        Gio.bus_own_name_on_connection(bus, name, Gio.BusNameOwnerFlags.DO_NOT_QUEUE,
+                                       on_name_acquired, on_name_lost)
     loop.run()
 
 

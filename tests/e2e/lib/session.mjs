@@ -136,7 +136,7 @@ export class TestWorld {
 
   // A notification server and launcher-entry listener on this world's bus.
   async startDesktopServices() {
-    const services = await startDesktopServices({ env: this.baseEnv });
+    const services = await startDesktopServices({ env: this.baseEnv, appId: APP_ID });
     this.helpers.push(() => services.stop());
     return services;
   }
