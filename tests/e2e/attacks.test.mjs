@@ -75,7 +75,7 @@ async function navigate(world, from, url, arrived = (u) => u.href === url) {
   return world.standIn.waitForDriver((u, d) => d.time >= since && arrived(u), { what: `the page at ${url}` });
 }
 
-test('pages outside the service over https are refused every command and change nothing', { timeout: 180000 }, async (t) => {
+test('pages outside the service are refused every command and change nothing', { timeout: 180000 }, async (t) => {
   const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
   // Each page's address, and the address its document has once loaded: the engine drops the
   // user name from an address, and what the page then has is plainly another site.

@@ -196,8 +196,9 @@ const DRIVER = `
   var base = location.origin;
   var id = Date.now().toString(36) + '-' + Math.random().toString(36).slice(2);
   // A POST that meets a connection the server is just closing fails without being sent
-  // again, so it is tried a few times.
-  async function post(path, body, tries) {
+  // again, so it is tried a few times. keepalive lets it outlive the page, for the result of
+  // a script that navigates away.
+  async function post(path, body) {
     for (var attempt = 1; ; attempt++) {
       try {
         return await fetch(base + path, {
@@ -207,7 +208,7 @@ const DRIVER = `
           keepalive: true
         });
       } catch (error) {
-        if (attempt >= (tries || 3)) throw error;
+        if (attempt >= 3) throw error;
         await wait(100);
       }
     }
@@ -235,7 +236,7 @@ const DRIVER = `
   async function serve() {
     await hello().catch(function () {});
     for (;;) {
-      var answer;
+      let answer;
       try {
         answer = await fetch(base + '/__drive/next?page=' + id, { cache: 'no-store' });
       } catch (error) {
@@ -247,7 +248,7 @@ const DRIVER = `
         continue;
       }
       if (answer.status !== 200) continue;
-      var action = await answer.json();
+      const action = await answer.json();
       perform(action).then(function (result) {
         result.page = id;
         result.id = action.id;
