@@ -50,6 +50,17 @@ async function startOnCommands(world) {
   return { shell, win, page };
 }
 
+// The window's geometry once it is the same in two looks 300 ms apart.
+async function settled(world, id) {
+  let last = null;
+  return waitFor(async () => {
+    const now = await world.x.info(id);
+    const same = last && ['x', 'y', 'width', 'height'].every((k) => now[k] === last[k]);
+    last = now;
+    return same ? now : null;
+  }, { interval: 300, what: 'the window to stop moving' });
+}
+
 async function lastUrl(world) {
   return (await world.readState())?.lastUrl ?? null;
 }
@@ -83,14 +94,18 @@ async function printAndCancel(world, shell, win, name, fire) {
 
 // A drag as the user starts one: the button goes down on the page, the page asks for the
 // move, the pointer moves with the button held and lets go. Gives where the window went.
+// The window must have stopped moving first, and the press must have reached the window
+// before the move starts, as it has when a page reacts to it.
 async function drag(world, win, startDrag, { dx = 140, dy = 90 } = {}) {
-  const before = await world.x.info(win.id);
+  const before = await settled(world, win.id);
   const x = before.x + 400;
   const y = before.y + 300;
   await world.x.exec('xdotool', ['mousemove', '--sync', String(x), String(y), 'mousedown', '1']);
   let outcome;
   try {
+    await sleep(150);
     outcome = await startDrag();
+    await sleep(150);
     for (let step = 1; step <= 10; step++) {
       await world.x.exec('xdotool', ['mousemove', '--sync', String(x + (dx * step) / 10), String(y + (dy * step) / 10)]);
       await sleep(30);
