@@ -83,7 +83,7 @@ INTERFACE = """
   </interface>
 </node>"""
 
-# Closed by a call to CloseNotification, in the specification's numbering.
+# Closed by a call to CloseNotification: reason 3 of the Desktop Notifications reasons.
 CLOSED_BY_CALL = 3
 
 PORTAL_NAME = "org.freedesktop.portal.Desktop"
