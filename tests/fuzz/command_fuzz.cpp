@@ -35,10 +35,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     tallowmere::testing::FakePlatform platform;
     tallowmere::App app{platform, {}};
-    std::string error;
-    tallowmere::WindowOptions options;
-    options.label = "main";
-    platform.build_window(options, error);
+    platform.add_window("main");
     const auto calls_before = platform.calls.size();
 
     const auto answer = tallowmere::dispatch_command(app, {"main", sender, name, arguments});

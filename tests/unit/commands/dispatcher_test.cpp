@@ -15,12 +15,8 @@ struct Shell {
     testing::FakePlatform platform;
     App app{platform, {}};
     Shell() {
-        for (auto label : {"main", "page-1"}) {
-            std::string error;
-            WindowOptions options;
-            options.label = label;
-            platform.build_window(options, error);
-        }
+        platform.add_window("main");
+        platform.add_window("page-1");
     }
     CommandAnswer call(const std::string& name, const std::string& arguments,
                        std::optional<std::string> label = "main",

@@ -15,12 +15,8 @@ struct Shell {
     testing::FakePlatform platform;
     App app{platform, {}};
     Shell() {
-        for (auto label : {"main", "page-1"}) {
-            std::string error;
-            WindowOptions options;
-            options.label = label;
-            platform.build_window(options, error);
-        }
+        platform.add_window("main");
+        platform.add_window("page-1");
     }
     testing::FakeWindow& window(std::string_view label) { return *platform.window(label); }
 };

@@ -10,12 +10,9 @@ namespace {
 TEST(Notifications, AClickBringsTheHiddenMainWindowBack) {
     testing::FakePlatform platform;
     App app{platform, {}};
-    std::string error;
-    WindowOptions options;
-    options.label = "main";
-    options.visible = false;
-    platform.build_window(options, error);
-    platform.window("main")->minimized = true;
+    auto& hidden = platform.add_window("main");
+    hidden.visible = false;
+    hidden.minimized = true;
     handle_notification_clicked(app);
     const auto& main = *platform.window("main");
     EXPECT_TRUE(main.visible && main.focused && !main.minimized);

@@ -80,6 +80,15 @@ public:
         now = until;
     }
 
+    // A window built with default options, as if the core had built it.
+    FakeWindow& add_window(std::string_view label) {
+        WindowOptions options;
+        options.label = label;
+        std::string error;
+        build_window(options, error);
+        return *window(label);
+    }
+
     FakeWindow* window(std::string_view label) {
         auto it = windows.find(label);
         return it == windows.end() ? nullptr : &it->second;
