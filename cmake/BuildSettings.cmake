@@ -22,6 +22,21 @@ set(TM_DESCRIPTION "Tallowmere for macOS and Windows")
 set(TM_DEEP_LINK_SCHEME "tallowmere")
 # Scheme under which the shell serves its own assets (the launch page) to its web views.
 set(TM_ASSET_SCHEME "tallowmere-app")
+# The executable's file name, which the desktop entry and the macOS bundle launch.
+set(TM_EXECUTABLE "tallowmere")
+# The day this version was released, for the software catalogues.
+set(TM_RELEASE_DATE "2026-12-16")
+# Where packaging questions go: the .deb's Maintainer and the AppStream update contact.
+set(TM_CONTACT_EMAIL "desktop@tallowmere.com")
+# What the macOS bundle calls the links of the deep-link scheme, and the oldest system it
+# states.
+set(TM_DEEP_LINK_NAME "Tallowmere Link")
+set(TM_MACOS_MINIMUM_SYSTEM "10.13")
+# The main window's default and smallest inner size, in logical pixels.
+set(TM_MAIN_WIDTH 1360)
+set(TM_MAIN_HEIGHT 880)
+set(TM_MAIN_MIN_WIDTH 960)
+set(TM_MAIN_MIN_HEIGHT 640)
 
 if(TM_LUMEQ_HOST STREQUAL "")
     set(TM_LUMEQ_HOST_VALUE "lumeq.${TM_SERVICE_DOMAIN}")

@@ -7,13 +7,14 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "build_settings.h"
 #include "url/url.h"
 #include "windows/placement.h"
 
 namespace tallowmere {
 
-inline constexpr Size main_inner_size{1360, 880};
-inline constexpr Size main_min_inner_size{960, 640};
+inline constexpr Size main_inner_size{settings::main_width, settings::main_height};
+inline constexpr Size main_min_inner_size{settings::main_min_width, settings::main_min_height};
 inline constexpr Size secondary_inner_size{1100, 820};
 inline constexpr Size secondary_min_inner_size{640, 480};
 
