@@ -6,20 +6,17 @@
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
-// The app's entry, <app id>.desktop, in $XDG_DATA_HOME/applications.
-export async function installAppEntry({ dataHome, appId, name, exec }) {
+// The app's entry as the build generates it (<build>/packaging/<app id>.desktop), in
+// $XDG_DATA_HOME/applications. Only its program changes: the entry starts the executable by
+// name through PATH, and the test's is the binary under test.
+export async function installAppEntry({ dataHome, buildDir, appId, exec }) {
+  const generated = path.join(buildDir, 'packaging', `${appId}.desktop`);
+  const text = await readFile(generated, 'utf8');
+  const program = (line) => line.replace(/^(Exec|TryExec)=\S+/, (_, key) => `${key}=${exec}`);
   const dir = path.join(dataHome, 'applications');
   await mkdir(dir, { recursive: true });
   const file = path.join(dir, `${appId}.desktop`);
-  await writeFile(file, [
-    '[Desktop Entry]',
-    'Type=Application',
-    `Name=${name}`,
-    `Exec=${exec} %U`,
-    'Terminal=false',
-    'Categories=Office;',
-    ''
-  ].join('\n'));
+  await writeFile(file, text.split('\n').map(program).join('\n'));
   return file;
 }
 

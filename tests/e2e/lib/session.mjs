@@ -8,7 +8,7 @@ import { createWriteStream, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildSettings } from '../../support/build-settings.mjs';
+import { buildSettings, testedBuild } from '../../support/build-settings.mjs';
 import { TOOLKIT_ENV, startDesktop, startSessionBus } from '../../support/desktop.mjs';
 import { startStandIn } from '../../support/stand-in.mjs';
 import { X11 } from '../../support/x11.mjs';
@@ -124,9 +124,10 @@ export class TestWorld {
     }
   }
 
-  // The desktop knows the shell as an installed app: its entry in this world's data home.
+  // The desktop knows the shell as an installed app: the build's entry in this world's data
+  // home, starting the binary under test.
   installApp() {
-    return installAppEntry({ dataHome: this.dirs.data, appId: APP_ID, name: this.settings.productName, exec: this.binary });
+    return installAppEntry({ dataHome: this.dirs.data, buildDir: testedBuild().dir, appId: APP_ID, exec: this.binary });
   }
 
   // Default handlers for web and mail links that record what they were asked to open.
