@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Builds and runs every test: unit tests (also under ASan + UBSan), the URL conformance runner,
-# the fuzzers for a bounded time, the web tests in the WebKit engine, and the end-to-end suite
-# against the real shell; those two start their own virtual desktops (tests/support/desktop.mjs).
+# the checks of the packaging files, the fuzzers for a bounded time, the web tests in the WebKit
+# engine, and the end-to-end suite against the real shell and its .deb; those two start their
+# own virtual desktops (tests/support/desktop.mjs).
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
@@ -26,7 +27,10 @@ cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_
 cmake --build build/test -j "$jobs"
 
 step "Unit tests and URL conformance"
-run unit ctest --test-dir build/test --output-on-failure -j "$jobs"
+run unit ctest --test-dir build/test --output-on-failure -j "$jobs" --label-exclude packaging
+
+step "Packaging: install layout, desktop entry and AppStream validators, icons, macOS bundle files, Flatpak manifest"
+run packaging ctest --test-dir build/test --output-on-failure --label-regex packaging
 
 step "Unit tests under AddressSanitizer and UndefinedBehaviorSanitizer"
 cmake -S . -B build/asan -G Ninja -DTM_BUILD_SHELL=OFF -DTM_SANITIZE=ON -DCMAKE_BUILD_TYPE=Debug >/dev/null
