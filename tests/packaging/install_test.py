@@ -44,6 +44,9 @@ class InstallTest(unittest.TestCase):
             f"share/applications/{app_id}.desktop",
             f"share/metainfo/{app_id}.metainfo.xml",
             f"share/icons/hicolor/scalable/apps/{app_id}.svg",
+            f"share/doc/{self.settings['packageName']}/copyright",
+            f"share/doc/{self.settings['packageName']}/changelog.gz",
+            f"share/man/man1/{self.settings['executable']}.1.gz",
         } | {f"share/icons/hicolor/{n}x{n}/apps/{app_id}.png" for n in HICOLOR_SIZES}
         found = set()
         for folder, _, files in os.walk(self.scratch.name):
