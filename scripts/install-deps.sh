@@ -15,7 +15,7 @@ packages=(
     webkit2gtk-driver
     # packaging: the icons from their SVG, the .deb's dependencies, and the checks of the
     # desktop entry, the AppStream metainfo, the icon containers and the Flatpak manifest
-    librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml
+    librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
 )

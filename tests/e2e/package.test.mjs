@@ -74,6 +74,12 @@ test('the package carries the identity, and dpkg-shlibdeps found the libraries t
   assert.ok(files.includes(`./usr/bin/${settings.executable}`), 'the executable');
 });
 
+test("lintian, Debian's package checker, has nothing to say about the package", { timeout: 120000 }, async () => {
+  // Tags go to stdout; stderr only carries lintian's notes about how it was run (e.g. as root).
+  const { stdout } = await run('lintian', ['--tag-display-limit', '0', deb], { maxBuffer: 16 << 20 }).catch((e) => e);
+  assert.equal(stdout.trim(), '');
+});
+
 // The app as `gio open` started it: not a child of the test, so it is found through the bus
 // name it owns, and stopped by its process id.
 async function appProcess(env) {
