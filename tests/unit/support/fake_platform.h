@@ -56,6 +56,8 @@ public:
     std::vector<std::optional<std::int64_t>> badges;
     std::vector<std::string> opened;
     std::vector<std::string> warnings;
+    std::vector<StatusIcon> status_icons;  // every icon handed over, the one showing last
+    int quits = 0;
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -189,6 +191,11 @@ public:
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
     std::vector<Rect> work_areas() override { return monitors; }
+    void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
+    void quit() override {
+        calls.emplace_back("quit");
+        ++quits;
+    }
 
 private:
     template <typename F>
