@@ -43,6 +43,7 @@ cmake --build build/fuzz -j "$jobs"
 seeds=$(mktemp -d)
 cp -r tests/fuzz/corpus/state "$seeds/state"
 cp -r tests/fuzz/corpus/command "$seeds/command"
+cp -r tests/fuzz/corpus/deep_link "$seeds/deep_link"
 python3 tests/fuzz/url_corpus.py tests/data/wpt/urltestdata.json "$seeds/url" >/dev/null
 for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")

@@ -35,6 +35,19 @@ struct WindowOptions {
     std::string bridge_script;
 };
 
+// What the app's status icon in a desktop's panel or tray shows.
+struct StatusIcon {
+    std::string id;         // what the desktop knows the item by
+    std::string title;      // the app's name
+    std::string icon_name;  // from the icon theme
+    std::string tooltip;    // under the title in the tooltip; empty: the title alone
+    struct Item {
+        std::string action;  // handed back to handle_status_menu_chosen
+        std::string label;
+    };
+    std::vector<Item> menu;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -52,6 +65,8 @@ public:
     //    window reports what it will be shown with again.
     virtual bool build_window(const WindowOptions& options, std::string& error) = 0;
     virtual bool has_window(std::string_view label) = 0;
+    // The labels of every open window, hidden ones included.
+    virtual std::vector<std::string> window_labels() = 0;
     virtual void show_window(std::string_view label) = 0;
     virtual void hide_window(std::string_view label) = 0;
     virtual void focus_window(std::string_view label) = 0;
@@ -101,6 +116,12 @@ public:
     // The work areas of the monitors that exist now (the screen less panels and docks), the
     // primary monitor first; empty where the display server does not tell.
     virtual std::vector<Rect> work_areas() = 0;
+    // Shows the icon, or changes what it shows, where the desktop has a panel or tray that
+    // shows status icons, now or once one appears; elsewhere nothing shows.  A click on it calls
+    // handle_status_icon_activated, a choice in its menu handle_status_menu_chosen.
+    virtual void set_status_icon(const StatusIcon& icon) = 0;
+    // Ends the main loop, as the Quit item does: the process ends once the loop has.
+    virtual void quit() = 0;
 };
 
 }  // namespace tallowmere

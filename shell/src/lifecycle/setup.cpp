@@ -2,6 +2,7 @@
 
 #include "lifecycle/start_url.h"
 #include "lifecycle/window_state.h"
+#include "notify/status_icon.h"
 #include "windows/builders.h"
 
 namespace tallowmere {
@@ -15,7 +16,9 @@ bool setup(App& app, std::string& error) {
     app.state.saved_geometry = saved_main_geometry(app);
     const Placement placement = place_window(app.state.saved_geometry, main_inner_size,
                                              main_min_inner_size, app.platform.work_areas());
-    return build_main_window(app, start, placement, error);
+    if (!build_main_window(app, start, placement, error)) return false;
+    show_status_icon(app, app.state.last_badge);
+    return true;
 }
 
 }  // namespace tallowmere

@@ -8,8 +8,8 @@
 namespace tallowmere {
 
 // Loads the persisted state, chooses the start URL and builds the hidden main window on the
-// launch page, in the place it was left in.  Returns false with the error when the main window
-// cannot be built.
+// launch page, in the place it was left in, and shows the status icon.  Returns false with the
+// error when the main window cannot be built.
 bool setup(App& app, std::string& error);
 
 }  // namespace tallowmere

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "notify/status_icon.h"
 #include "windows/main_window.h"
 
 namespace tallowmere {
@@ -28,6 +29,7 @@ void handle_notification_clicked(App& app) {
 
 void set_launcher_badge(App& app, std::optional<std::int64_t> count) {
     app.platform.set_launcher_badge(count);
+    show_status_icon(app, count);
 }
 
 }  // namespace tallowmere

@@ -17,7 +17,7 @@ void post_notification(App& app, std::string_view title, std::string_view body);
 // The user clicked a notification of the shell (any of them): the main window comes forward.
 void handle_notification_clicked(App& app);
 
-// Shows the count on the launcher icon, or removes it.
+// Shows the count on the launcher icon and in the status icon's tooltip, or removes it.
 void set_launcher_badge(App& app, std::optional<std::int64_t> count);
 
 }  // namespace tallowmere

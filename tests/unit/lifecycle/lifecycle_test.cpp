@@ -61,6 +61,9 @@ TEST(StartUp, ChoosesTheStartUrl) {
         {"{\"lastUrl\": \"" + base + "/schedules\"}",
          {"tallowmere://evil.com/x"},
          base + "/schedules"},
+        {"{\"lastUrl\": \"" + base + "/schedules\"}",
+         {"tallowmere://evil.com/x", "https://" + domain + "/y", "tallowmere://tasks/2?a=b#c"},
+         base + "/tasks/2?a=b#c"},
     };
     for (const auto& c : cases) {
         Shell shell(c.state_file);

@@ -56,6 +56,8 @@ public:
     std::vector<std::optional<std::int64_t>> badges;
     std::vector<std::string> opened;
     std::vector<std::string> warnings;
+    std::vector<StatusIcon> status_icons;  // every icon handed over, the one showing last
+    int quits = 0;
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -108,6 +110,11 @@ public:
         return true;
     }
     bool has_window(std::string_view label) override { return window(label) != nullptr; }
+    std::vector<std::string> window_labels() override {
+        std::vector<std::string> labels;
+        for (const auto& [label, w] : windows) labels.push_back(label);
+        return labels;
+    }
     void show_window(std::string_view label) override {
         apply("show", label, [](FakeWindow& w) { w.visible = true; });
     }
@@ -184,6 +191,11 @@ public:
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
     std::vector<Rect> work_areas() override { return monitors; }
+    void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
+    void quit() override {
+        calls.emplace_back("quit");
+        ++quits;
+    }
 
 private:
     template <typename F>

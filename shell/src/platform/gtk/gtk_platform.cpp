@@ -92,6 +92,7 @@ void GtkPlatform::start() {
     GDBusConnection* session_bus = g_application_get_dbus_connection(G_APPLICATION(application_));
     follow_desktop_appearance(session_bus);
     launcher_entry_.attach(session_bus);
+    status_notifier_.attach(session_bus, *app_);
     add_notification_action(application_, *app_);
 }
 
@@ -173,6 +174,13 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
 
 bool GtkPlatform::has_window(std::string_view label) {
     return find(label) != nullptr;
+}
+
+std::vector<std::string> GtkPlatform::window_labels() {
+    std::vector<std::string> labels;
+    labels.reserve(windows_.size());
+    for (const auto& entry : windows_) labels.push_back(entry.first);
+    return labels;
 }
 
 void GtkPlatform::show_window(std::string_view label) {
@@ -366,6 +374,14 @@ std::vector<Rect> GtkPlatform::work_areas() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return {};
     return monitor_work_areas(display);
+}
+
+void GtkPlatform::set_status_icon(const StatusIcon& icon) {
+    status_notifier_.show(icon);
+}
+
+void GtkPlatform::quit() {
+    g_application_quit(G_APPLICATION(application_));
 }
 
 std::string GtkPlatform::engine_user_agent() {

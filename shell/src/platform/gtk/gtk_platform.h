@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/platform.h"
 #include "platform/gtk/launcher_entry.h"
+#include "platform/gtk/status_notifier.h"
 #include "platform/gtk/window_handle.h"
 
 namespace tallowmere::gtk {
@@ -36,6 +37,7 @@ public:
 
     bool build_window(const WindowOptions& options, std::string& error) override;
     bool has_window(std::string_view label) override;
+    std::vector<std::string> window_labels() override;
     void show_window(std::string_view label) override;
     void hide_window(std::string_view label) override;
     void focus_window(std::string_view label) override;
@@ -68,6 +70,8 @@ public:
     void set_launcher_badge(std::optional<std::int64_t> count) override;
     void warn(std::string_view message) override;
     std::vector<Rect> work_areas() override;
+    void set_status_icon(const StatusIcon& icon) override;
+    void quit() override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);
@@ -86,6 +90,7 @@ private:
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
     std::vector<std::string> launch_urls_;
     LauncherEntry launcher_entry_;
+    StatusNotifier status_notifier_;
 };
 
 }  // namespace tallowmere::gtk
