@@ -6,8 +6,10 @@
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 
-// The app's entry, <app id>.desktop, in $XDG_DATA_HOME/applications.
-export async function installAppEntry({ dataHome, appId, name, exec }) {
+// The app's entry, <app id>.desktop, in $XDG_DATA_HOME/applications. With a `scheme` (and
+// `configHome`), the entry declares that it opens links of that scheme and mimeapps.list makes
+// it their default handler, so the desktop hands such links to a new launch of the app.
+export async function installAppEntry({ dataHome, configHome, appId, name, exec, scheme }) {
   const dir = path.join(dataHome, 'applications');
   await mkdir(dir, { recursive: true });
   const file = path.join(dir, `${appId}.desktop`);
@@ -18,9 +20,24 @@ export async function installAppEntry({ dataHome, appId, name, exec }) {
     `Exec=${exec} %U`,
     'Terminal=false',
     'Categories=Office;',
+    ...(scheme ? [`MimeType=x-scheme-handler/${scheme};`] : []),
     ''
   ].join('\n'));
+  if (scheme && configHome) await addDefaults(configHome, { [`x-scheme-handler/${scheme}`]: `${appId}.desktop` });
   return file;
+}
+
+// Sets default handlers in $XDG_CONFIG_HOME/mimeapps.list, keeping the defaults set before.
+async function addDefaults(configHome, handlers) {
+  await mkdir(configHome, { recursive: true });
+  const file = path.join(configHome, 'mimeapps.list');
+  const text = await readFile(file, 'utf8').catch(() => '');
+  const defaults = new Map(
+    text.split('\n').filter((line) => line.includes('=')).map((line) => line.split('=', 2))
+  );
+  for (const [type, entry] of Object.entries(handlers)) defaults.set(type, entry);
+  const lines = [...defaults].map(([type, entry]) => `${type}=${entry}`);
+  await writeFile(file, `${['[Default Applications]', ...lines].join('\n')}\n`);
 }
 
 const HANDLERS = [
@@ -41,7 +58,7 @@ export async function installUrlHandlers({ dataHome, configHome, dir }) {
   await writeFile(program, `#!/bin/sh\nprintf '%s %s\\n' "$1" "$2" >> '${log}'\n`);
   await chmod(program, 0o755);
   await writeFile(log, '');
-  const defaults = ['[Default Applications]'];
+  const defaults = {};
   for (const handler of HANDLERS) {
     const kind = handler.id.replace('tm-test-', '');
     await writeFile(path.join(apps, `${handler.id}.desktop`), [
@@ -53,9 +70,9 @@ export async function installUrlHandlers({ dataHome, configHome, dir }) {
       'NoDisplay=true',
       ''
     ].join('\n'));
-    for (const scheme of handler.schemes) defaults.push(`x-scheme-handler/${scheme}=${handler.id}.desktop`);
+    for (const scheme of handler.schemes) defaults[`x-scheme-handler/${scheme}`] = `${handler.id}.desktop`;
   }
-  await writeFile(path.join(configHome, 'mimeapps.list'), `${defaults.join('\n')}\n`);
+  await addDefaults(configHome, defaults);
   return {
     log,
     async opened() {
