@@ -38,6 +38,12 @@ test('the item registers; Show and a click on the icon reveal the hidden window;
     menu.items.map((i) => [i.label, i.enabled, i.visible]),
     [[`Show ${NAME}`, true, true], ['Quit', true, true]]
   );
+  assert.equal(menu.need_update, false);
+  assert.deepEqual(
+    menu.labels,
+    Object.fromEntries(menu.items.map((i) => [String(i.id), { label: i.label }])),
+    'the labels alone, by id, as the layout gives them'
+  );
 
   await hideMainWindow(world, win);
   const shown = await panel.click(`Show ${NAME}`);

@@ -12,7 +12,8 @@ told.
 stdout, one JSON object a line: {"event": "ready"} once the name is owned, then
   {"event": "registered", "service": ..., "sender": ..., "name": ..., "path": ...}
   {"event": "item", "name": ..., "properties": {...}, "menu": {"revision": n, "items": [...]}}
-      items: [{"id": n, "label": ..., "enabled": ..., "visible": ..., "type": ...}]
+      items: [{"id": n, "label": ..., "enabled": ..., "visible": ..., "type": ...}],
+      need_update: AboutToShow(0), labels: {"<id>": {"label": ...}} from GetGroupProperties
   {"event": "tooltip", "name": ..., "tooltip": [icon, pixmaps, title, description]}
   {"event": "layout", "name": ..., "menu": {...}}
   {"event": "clicked", "id": n} or {"event": "clicked", "id": n, "error": ...}
@@ -98,7 +99,15 @@ def main():
         for child in children:
             child_id, properties, _ = child
             entries.append({"id": child_id, **plain(properties)})
-        return {"revision": revision, "items": entries}
+        # What another kind of panel asks before it opens the menu: whether to fetch it again,
+        # and the labels alone, by id.
+        (need_update,) = call(name, menu_path, MENU, "AboutToShow", GLib.Variant("(i)", (0,)),
+                              "(b)").unpack()
+        (group,) = call(name, menu_path, MENU, "GetGroupProperties",
+                        GLib.Variant("(aias)", ([e["id"] for e in entries], ["label"])),
+                        "(a(ia{sv}))").unpack()
+        return {"revision": revision, "items": entries, "need_update": need_update,
+                "labels": {str(item_id): plain(props) for item_id, props in group}}
 
     def read_item(name, path):
         (properties,) = call(name, path, PROPERTIES, "GetAll", GLib.Variant("(s)", (ITEM,)),
