@@ -8,8 +8,10 @@ import path from 'node:path';
 
 // The app's entry as the build generates it (<build>/packaging/<app id>.desktop), in
 // $XDG_DATA_HOME/applications. Only its program changes: the entry starts the executable by
-// name through PATH, and the test's is the binary under test.
-export async function installAppEntry({ dataHome, buildDir, appId, exec }) {
+// name through PATH, and the test's is the binary under test. With a `scheme` (and
+// `configHome`), mimeapps.list makes the entry the default handler of that scheme's links, as
+// installing the app does through the desktop database.
+export async function installAppEntry({ dataHome, configHome, buildDir, appId, exec, scheme }) {
   const generated = path.join(buildDir, 'packaging', `${appId}.desktop`);
   const text = await readFile(generated, 'utf8');
   const program = (line) => line.replace(/^(Exec|TryExec)=\S+/, (_, key) => `${key}=${exec}`);
@@ -17,7 +19,21 @@ export async function installAppEntry({ dataHome, buildDir, appId, exec }) {
   await mkdir(dir, { recursive: true });
   const file = path.join(dir, `${appId}.desktop`);
   await writeFile(file, text.split('\n').map(program).join('\n'));
+  if (scheme && configHome) await addDefaults(configHome, { [`x-scheme-handler/${scheme}`]: `${appId}.desktop` });
   return file;
+}
+
+// Sets default handlers in $XDG_CONFIG_HOME/mimeapps.list, keeping the defaults set before.
+async function addDefaults(configHome, handlers) {
+  await mkdir(configHome, { recursive: true });
+  const file = path.join(configHome, 'mimeapps.list');
+  const text = await readFile(file, 'utf8').catch(() => '');
+  const defaults = new Map(
+    text.split('\n').filter((line) => line.includes('=')).map((line) => line.split('=', 2))
+  );
+  for (const [type, entry] of Object.entries(handlers)) defaults.set(type, entry);
+  const lines = [...defaults].map(([type, entry]) => `${type}=${entry}`);
+  await writeFile(file, `${['[Default Applications]', ...lines].join('\n')}\n`);
 }
 
 const HANDLERS = [
@@ -38,7 +54,7 @@ export async function installUrlHandlers({ dataHome, configHome, dir }) {
   await writeFile(program, `#!/bin/sh\nprintf '%s %s\\n' "$1" "$2" >> '${log}'\n`);
   await chmod(program, 0o755);
   await writeFile(log, '');
-  const defaults = ['[Default Applications]'];
+  const defaults = {};
   for (const handler of HANDLERS) {
     const kind = handler.id.replace('tm-test-', '');
     await writeFile(path.join(apps, `${handler.id}.desktop`), [
@@ -50,9 +66,9 @@ export async function installUrlHandlers({ dataHome, configHome, dir }) {
       'NoDisplay=true',
       ''
     ].join('\n'));
-    for (const scheme of handler.schemes) defaults.push(`x-scheme-handler/${scheme}=${handler.id}.desktop`);
+    for (const scheme of handler.schemes) defaults[`x-scheme-handler/${scheme}`] = `${handler.id}.desktop`;
   }
-  await writeFile(path.join(configHome, 'mimeapps.list'), `${defaults.join('\n')}\n`);
+  await addDefaults(configHome, defaults);
   return {
     log,
     async opened() {

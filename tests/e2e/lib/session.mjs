@@ -17,6 +17,7 @@ import { waitFor, sleep } from '../../support/wait.mjs';
 import { spawnGroup, stopGroup } from '../../support/processes.mjs';
 import { installAppEntry, installUrlHandlers } from '../../support/desktop-entries.mjs';
 import { startDesktopServices } from '../../support/desktop-services.mjs';
+import { startStatusNotifierHost } from '../../support/status-notifier-host.mjs';
 import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from '../../support/inspector.mjs';
 
 export const APP_ID = buildSettings().appId;
@@ -125,9 +126,17 @@ export class TestWorld {
   }
 
   // The desktop knows the shell as an installed app: the build's entry in this world's data
-  // home, starting the binary under test.
+  // home, starting the binary under test, which also makes it the handler of the shell's own
+  // links (`gio open "<scheme>://..."`).
   installApp() {
-    return installAppEntry({ dataHome: this.dirs.data, buildDir: testedBuild().dir, appId: APP_ID, exec: this.binary });
+    return installAppEntry({
+      dataHome: this.dirs.data,
+      configHome: this.dirs.config,
+      buildDir: testedBuild().dir,
+      appId: APP_ID,
+      exec: this.binary,
+      scheme: this.settings.deepLinkScheme
+    });
   }
 
   // Default handlers for web and mail links that record what they were asked to open.
@@ -140,6 +149,14 @@ export class TestWorld {
     const services = await startDesktopServices({ env: this.baseEnv, appId: APP_ID });
     this.helpers.push(() => services.stop());
     return services;
+  }
+
+  // A panel that shows status icons on this world's bus (a watcher with a host, or without one
+  // until `addHost()`).
+  async startStatusNotifierHost({ host = true } = {}) {
+    const panel = await startStatusNotifierHost({ env: this.baseEnv, host });
+    this.helpers.push(() => panel.stop());
+    return panel;
   }
 
   // GTK's settings.ini in this world's config home, as { key: value }.

@@ -1,0 +1,104 @@
+// The status icon, as a panel that shows status icons sees it: a watcher and host on the test's
+// bus (tests/support/status-notifier-host.py) that records the item the shell registers, reads
+// it and its menu the way a panel does, and clicks them.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
+import { APP_ID, TestWorld } from './lib/session.mjs';
+import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+import { sleep, waitFor } from '../support/wait.mjs';
+
+const settings = buildSettings();
+const DOMAIN = settings.serviceDomain;
+const NAME = settings.productName;
+// Long enough for a registration that was going to come to have come.
+const SETTLE_MS = 2000;
+
+async function hideMainWindow(world, win) {
+  await world.x.close(win.id);
+  await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the main window to be hidden' });
+}
+
+test('the item registers; Show and a click on the icon reveal the hidden window; Quit ends the app with its window state saved', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const panel = await world.startStatusNotifierHost();
+  const { shell, win } = await world.startOnSignIn();
+
+  const item = await panel.waitForItem();
+  assert.equal(panel.registrations.length, 1, 'registered once');
+  const { properties, menu } = item;
+  assert.deepEqual(
+    { id: properties.Id, title: properties.Title, icon: properties.IconName, status: properties.Status, itemIsMenu: properties.ItemIsMenu },
+    { id: APP_ID, title: NAME, icon: APP_ID, status: 'Active', itemIsMenu: false }
+  );
+  assert.deepEqual(properties.ToolTip, [APP_ID, [], NAME, ''], 'no unread count yet');
+  assert.deepEqual(
+    menu.items.map((i) => [i.label, i.enabled, i.visible]),
+    [[`Show ${NAME}`, true, true], ['Quit', true, true]]
+  );
+  assert.equal(menu.need_update, false);
+  assert.deepEqual(
+    menu.labels,
+    Object.fromEntries(menu.items.map((i) => [String(i.id), { label: i.label }])),
+    'the labels alone, by id, as the layout gives them'
+  );
+
+  await hideMainWindow(world, win);
+  const shown = await panel.click(`Show ${NAME}`);
+  assert.equal(shown.error, undefined, 'the menu took the click');
+  const back = await world.mainWindow(shell, { what: 'Show to reveal the hidden main window' });
+  assert.equal(back.id, win.id, 'the same window comes back');
+  assert.equal(await world.x.title(win.id), TITLES.login, 'the page is the one the user left');
+  const loads = world.standIn.reportsWhere((u, r) => u.pathname === '/login' && r.kind === 'load');
+  assert.equal(loads.length, 1, 'revealing does not reload the page');
+
+  await hideMainWindow(world, win);
+  await panel.activate();
+  await world.mainWindow(shell, { what: 'a click on the icon to reveal the hidden main window' });
+
+  await world.x.resize(win.id, 1000, 700);
+  await waitFor(async () => {
+    const i = await world.x.info(win.id);
+    return i.width === 1000 && i.height === 700;
+  }, { what: 'the window sized 1000x700' });
+  // The window manager settles a moment after it resized the window; a quit comes later than
+  // that from a user.
+  await sleep(500);
+  await panel.click('Quit');
+  const exit = await Promise.race([shell.exit, sleep(10000).then(() => null)]);
+  assert.ok(exit, 'Quit ends the process');
+  assert.equal(exit.code, 0, `Quit ends the process cleanly (got ${JSON.stringify(exit)})`);
+  const saved = JSON.parse(await readFile(world.windowStatePath(), 'utf8'));
+  assert.deepEqual([saved.main.width, saved.main.height], [1000, 700], 'the window state is saved');
+  await waitFor(() => panel.gone.length === 1, { what: 'the item to leave the panel' });
+});
+
+test('a panel that comes after the shell finds the item once it has a host; the tooltip carries the unread count', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const page = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, {
+    what: 'the command page'
+  });
+  await world.waitForTitle(win.id, TITLES.commands);
+
+  const panel = await world.startStatusNotifierHost({ host: false });
+  await sleep(SETTLE_MS);
+  assert.deepEqual(panel.registrations, [], 'no item while no host shows them');
+  panel.addHost();
+  await panel.waitForItem();
+  assert.equal(panel.registrations.length, 1, 'registered once the host came');
+
+  for (const [count, description] of [[3, '3 unread items'], [1, '1 unread item'], [0, '']]) {
+    const answer = await page.invoke('desktop_set_badge', { count });
+    assert.deepEqual([answer.ok, answer.value], [true, null], `desktop_set_badge ${count}`);
+    const { tooltip } = await waitFor(() => {
+      const latest = panel.tooltips.at(-1);
+      return latest && latest.tooltip[3] === description ? latest : null;
+    }, { what: `the tooltip to say "${description}"`, last: () => panel.tooltips.map((t) => t.tooltip) });
+    assert.deepEqual(tooltip, [APP_ID, [], NAME, description]);
+  }
+});
