@@ -56,6 +56,15 @@ public:
     std::vector<std::optional<std::int64_t>> badges;
     std::vector<std::string> opened;
     std::vector<std::string> warnings;
+    std::optional<std::filesystem::path> downloads_directory;
+    std::vector<std::filesystem::path> recent_files;
+    std::vector<std::optional<double>> progress;  // each change of the launcher's progress
+    struct Asked {
+        std::string label;
+        Question question;
+        std::function<void(std::optional<bool>)> answer;
+    };
+    std::vector<Asked> questions;  // answered by the test through `answer`
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -184,6 +193,15 @@ public:
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
     std::vector<Rect> work_areas() override { return monitors; }
+    std::optional<std::filesystem::path> downloads_dir() override { return downloads_directory; }
+    void add_recent_file(const std::filesystem::path& file) override {
+        recent_files.push_back(file);
+    }
+    void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
+    void ask_user(std::string_view label, const Question& question,
+                  std::function<void(std::optional<bool>)> answer) override {
+        questions.push_back({std::string(label), question, std::move(answer)});
+    }
 
 private:
     template <typename F>

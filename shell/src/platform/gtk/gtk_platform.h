@@ -68,6 +68,11 @@ public:
     void set_launcher_badge(std::optional<std::int64_t> count) override;
     void warn(std::string_view message) override;
     std::vector<Rect> work_areas() override;
+    std::optional<std::filesystem::path> downloads_dir() override;
+    void add_recent_file(const std::filesystem::path& file) override;
+    void set_launcher_progress(std::optional<double> progress) override;
+    void ask_user(std::string_view label, const Question& question,
+                  std::function<void(std::optional<bool>)> answer) override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);
