@@ -1,5 +1,6 @@
 // What pages may use of the machine: the microphone for the service's pages once the user said
-// yes in the shell's question (remembered across runs), and nothing else, with no question.
+// yes in the shell's question (remembered across runs), and nothing else, with no question;
+// files the user picks in the desktop's file chooser for a page's file input.
 //
 // The machine has no microphone or camera; the test build's TALLOWMERE_TEST_MOCK_CAPTURE=1
 // gives the engine its stand-in capture devices, so that requests reach the shell as they
@@ -7,7 +8,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile } from 'node:fs/promises';
+import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { APP_ID, TestWorld } from './lib/session.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
@@ -154,4 +155,42 @@ test('the microphone of a service page: asked once, the answer kept across a res
   assert.equal(value(await askFor(page, { audio: true })), 'granted audio');
   await sleep(SETTLE_MS);
   assert.deepEqual(await otherWindows(world, shell, win.id), [], 'no question after a restart');
+});
+
+test('a file input opens the desktop\'s file chooser over the window, and the page gets the file the user picked', { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const { shell, win, page } = await startOnCommands(world);
+  const file = path.join(world.dirs.home, 'roster.csv');
+  await writeFile(file, 'name,shift\nAna,Tuesday\n');
+
+  // An import button as the web applications have one: a file input under the pointer.
+  const chosen = page.run(`
+    const input = document.createElement('input');
+    input.type = 'file';
+    input.accept = '.csv,text/csv';
+    input.style = 'position:fixed;left:0;top:0;width:100vw;height:100vh;opacity:0.01;z-index:2147483647';
+    document.body.append(input);
+    const picked = await new Promise((resolve) => {
+      input.addEventListener('change', () => resolve(input.files[0] ?? null));
+      input.addEventListener('cancel', () => resolve(null));
+    });
+    input.remove();
+    return picked && { name: picked.name, text: await picked.text() };`, { timeout: 60000 });
+  await sleep(500);
+  const box = await world.x.info(win.id);
+  await world.x.exec('xdotool', ['mousemove', '--sync', String(box.x + box.width / 2), String(box.y + box.height / 2), 'click', '1']);
+  const chooser = await waitFor(async () => (await otherWindows(world, shell, win.id))[0], {
+    what: 'the file chooser',
+    last: async () => (await world.x.topLevels()).filter((w) => w.wmClass.length).map((w) => `${w.wmClass} ${w.width}x${w.height}`)
+  });
+  await sleep(500);
+  await world.x.screenshot(chooser.id, path.join(world.output, 'file-chooser.png'));
+  assert.equal(chooser.title, 'Select File');
+  // The location entry takes a typed path.
+  await world.x.key(chooser.id, 'ctrl+l');
+  await sleep(300);
+  await world.x.exec('xdotool', ['type', '--delay', '20', file]);
+  await sleep(300);
+  await world.x.exec('xdotool', ['key', 'Return']);
+  assert.deepEqual(value(await chosen), { name: 'roster.csv', text: 'name,shift\nAna,Tuesday\n' });
 });
