@@ -60,6 +60,8 @@ public:
     //    window reports what it will be shown with again.
     virtual bool build_window(const WindowOptions& options, std::string& error) = 0;
     virtual bool has_window(std::string_view label) = 0;
+    // The labels of every open window, hidden ones included.
+    virtual std::vector<std::string> window_labels() = 0;
     virtual void show_window(std::string_view label) = 0;
     virtual void hide_window(std::string_view label) = 0;
     virtual void focus_window(std::string_view label) = 0;

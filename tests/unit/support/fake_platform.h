@@ -117,6 +117,11 @@ public:
         return true;
     }
     bool has_window(std::string_view label) override { return window(label) != nullptr; }
+    std::vector<std::string> window_labels() override {
+        std::vector<std::string> labels;
+        for (const auto& [label, w] : windows) labels.push_back(label);
+        return labels;
+    }
     void show_window(std::string_view label) override {
         apply("show", label, [](FakeWindow& w) { w.visible = true; });
     }

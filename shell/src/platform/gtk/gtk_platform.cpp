@@ -174,6 +174,13 @@ bool GtkPlatform::has_window(std::string_view label) {
     return find(label) != nullptr;
 }
 
+std::vector<std::string> GtkPlatform::window_labels() {
+    std::vector<std::string> labels;
+    labels.reserve(windows_.size());
+    for (const auto& entry : windows_) labels.push_back(entry.first);
+    return labels;
+}
+
 void GtkPlatform::show_window(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return;

@@ -36,6 +36,7 @@ public:
 
     bool build_window(const WindowOptions& options, std::string& error) override;
     bool has_window(std::string_view label) override;
+    std::vector<std::string> window_labels() override;
     void show_window(std::string_view label) override;
     void hide_window(std::string_view label) override;
     void focus_window(std::string_view label) override;
