@@ -232,6 +232,10 @@ export class StandIn {
     }
     const delay = this.pageDelays.get(hostname + url.pathname);
     if (delay) await sleep(delay);
+    if (url.pathname === DOWNLOAD_PATH) {
+      await this.serveDownload(req, res, url);
+      return;
+    }
     if (url.pathname === COMMANDS_PATH) {
       // Asked for isolated, the page is cross-origin isolated, which gives it a finer clock.
       const isolated = url.searchParams.has('isolated')
@@ -331,6 +335,32 @@ export class StandIn {
       what,
       last: () => [...this.drivers.values()].map((d) => d.href)
     });
+  }
+
+  // Downloads: /__download?name=<file name the server suggests>&size=<bytes>, with optional
+  // status=<HTTP status> and chunks=<count>&every=<ms> to send the body in pieces (so that a
+  // download stays under way). The body is downloadBody(name, size), so a test can tell which
+  // request a file came from.
+  async serveDownload(req, res, url) {
+    const name = url.searchParams.get('name') ?? 'download.bin';
+    const size = Number(url.searchParams.get('size') ?? 1024);
+    const status = Number(url.searchParams.get('status') ?? 200);
+    const chunks = Math.max(1, Number(url.searchParams.get('chunks') ?? 1));
+    const every = Number(url.searchParams.get('every') ?? 0);
+    const body = downloadBody(name, size);
+    res.writeHead(status, {
+      'content-type': 'application/octet-stream',
+      'content-length': body.length,
+      'content-disposition': `attachment; filename*=UTF-8''${encodeURIComponent(name)}`,
+      'cache-control': 'no-store'
+    });
+    const piece = Math.ceil(body.length / chunks);
+    for (let at = 0; at < body.length; at += piece) {
+      if (at > 0 && every > 0) await sleep(every);
+      if (res.destroyed) return;
+      res.write(body.subarray(at, at + piece));
+    }
+    res.end();
   }
 
   answerProbe(res, status) {
@@ -573,6 +603,15 @@ export class Driver {
       this.waiting = null;
     }
   }
+}
+
+export const DOWNLOAD_PATH = '/__download';
+
+// What /__download sends for a name and size: the name and a counter, repeated.
+export function downloadBody(name, size) {
+  let text = '';
+  for (let i = 0; text.length < size; i++) text += `${name} ${i}\n`;
+  return Buffer.from(text).subarray(0, size);
 }
 
 export function startStandIn(settings, options) {

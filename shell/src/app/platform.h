@@ -48,6 +48,14 @@ struct StatusIcon {
     std::vector<Item> menu;
 };
 
+// A yes-or-no question for the user; the texts are shown as given.
+struct Question {
+    std::string message;
+    std::string detail;
+    std::string yes;
+    std::string no;
+};
+
 class Platform {
 public:
     virtual ~Platform() = default;
@@ -122,6 +130,18 @@ public:
     virtual void set_status_icon(const StatusIcon& icon) = 0;
     // Ends the main loop, as the Quit item does: the process ends once the loop has.
     virtual void quit() = 0;
+    // The user's Downloads folder, which may not exist yet; nothing when there is none.
+    virtual std::optional<std::filesystem::path> downloads_dir() = 0;
+    // Adds the file to the desktop's recently used files, where file managers and docks show
+    // what just arrived.
+    virtual void add_recent_file(const std::filesystem::path& file) = 0;
+    // The progress bar on the app's launcher icon, from 0 to 1; nothing hides it.
+    virtual void set_launcher_progress(std::optional<double> progress) = 0;
+    // Asks the user a yes-or-no question in a small modal dialog over the window (over no
+    // window when it has gone); the answer comes later on the main loop, nothing when the user
+    // closed the dialog without choosing.
+    virtual void ask_user(std::string_view label, const Question& question,
+                          std::function<void(std::optional<bool>)> answer) = 0;
 };
 
 }  // namespace tallowmere

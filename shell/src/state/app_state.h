@@ -3,9 +3,11 @@
 
 #include <cstdint>
 #include <filesystem>
+#include <functional>
 #include <map>
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "state/desktop_state_file.h"
 #include "state/window_geometry.h"
@@ -16,6 +18,14 @@ namespace tallowmere {
 struct LoadWatch {
     std::uint64_t generation = 0;
     bool started = false;
+};
+
+// A download under way.
+struct RunningDownload {
+    std::uint64_t received = 0;
+    std::optional<std::uint64_t> total;  // nothing: the server did not say
+    // The file created to hold the download's name, removed again when the download fails.
+    std::optional<std::filesystem::path> claimed;
 };
 
 // Every handler runs on the one main loop, so the fields need no locks: each is read and
@@ -37,6 +47,13 @@ struct AppState {
     std::uint64_t notification_counter = 1;
     // A bare executable posts no notifications; it says so once.
     bool notifications_unavailable_said = false;
+    // Downloads under way by id, the last id given, and the progress the launcher icon shows
+    // for them (nothing: hidden).
+    std::map<std::uint64_t, RunningDownload> running_downloads;
+    std::uint64_t download_counter = 0;
+    std::optional<double> launcher_progress;
+    // The microphone questions on screen, by host, with the requests waiting for the answer.
+    std::map<std::string, std::vector<std::function<void(bool)>>> microphone_questions;
 };
 
 // The four operations on the persisted record; the setters write the file.

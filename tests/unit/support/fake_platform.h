@@ -58,6 +58,15 @@ public:
     std::vector<std::string> warnings;
     std::vector<StatusIcon> status_icons;  // every icon handed over, the one showing last
     int quits = 0;
+    std::optional<std::filesystem::path> downloads_directory;
+    std::vector<std::filesystem::path> recent_files;
+    std::vector<std::optional<double>> progress;  // each change of the launcher's progress
+    struct Asked {
+        std::string label;
+        Question question;
+        std::function<void(std::optional<bool>)> answer;
+    };
+    std::vector<Asked> questions;  // answered by the test through `answer`
 
     // The fake clock.
     std::chrono::milliseconds now{0};
@@ -195,6 +204,15 @@ public:
     void quit() override {
         calls.emplace_back("quit");
         ++quits;
+    }
+    std::optional<std::filesystem::path> downloads_dir() override { return downloads_directory; }
+    void add_recent_file(const std::filesystem::path& file) override {
+        recent_files.push_back(file);
+    }
+    void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
+    void ask_user(std::string_view label, const Question& question,
+                  std::function<void(std::optional<bool>)> answer) override {
+        questions.push_back({std::string(label), question, std::move(answer)});
     }
 
 private:

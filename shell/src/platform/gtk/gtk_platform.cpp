@@ -9,14 +9,15 @@
 #include "platform/gtk/appearance.h"
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/desktop.h"
+#include "platform/gtk/downloads.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/notifications.h"
 #include "platform/gtk/printing.h"
+#include "platform/gtk/question_dialog.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
 #include "platform/gtk/window_position.h"
-#include "windows/downloads.h"
 
 namespace tallowmere::gtk {
 
@@ -61,9 +62,7 @@ void on_surface_moved(GdkSurface* surface, gpointer data) {
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
-    WebKitURIRequest* request = webkit_download_get_request(download);
-    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
-    handle_download_started(*static_cast<App*>(data), uri != nullptr ? uri : "");
+    follow_download(*static_cast<App*>(data), download);
 }
 
 }  // namespace
@@ -382,6 +381,24 @@ void GtkPlatform::set_status_icon(const StatusIcon& icon) {
 
 void GtkPlatform::quit() {
     g_application_quit(G_APPLICATION(application_));
+}
+
+std::optional<std::filesystem::path> GtkPlatform::downloads_dir() {
+    return downloads_folder();
+}
+
+void GtkPlatform::add_recent_file(const std::filesystem::path& file) {
+    add_to_recent_files(file);
+}
+
+void GtkPlatform::set_launcher_progress(std::optional<double> progress) {
+    launcher_entry_.set_progress(progress);
+}
+
+void GtkPlatform::ask_user(std::string_view label, const Question& question,
+                           std::function<void(std::optional<bool>)> answer) {
+    auto* handle = find(label);
+    show_question(handle != nullptr ? handle->window : nullptr, question, std::move(answer));
 }
 
 std::string GtkPlatform::engine_user_agent() {

@@ -72,6 +72,11 @@ public:
     std::vector<Rect> work_areas() override;
     void set_status_icon(const StatusIcon& icon) override;
     void quit() override;
+    std::optional<std::filesystem::path> downloads_dir() override;
+    void add_recent_file(const std::filesystem::path& file) override;
+    void set_launcher_progress(std::optional<double> progress) override;
+    void ask_user(std::string_view label, const Question& question,
+                  std::function<void(std::optional<bool>)> answer) override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);

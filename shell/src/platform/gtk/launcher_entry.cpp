@@ -60,21 +60,50 @@ void LauncherEntry::attach(GDBusConnection* connection) {
     g_dbus_node_info_unref(node);
 }
 
-GVariant* LauncherEntry::properties() const {
-    GVariantBuilder builder;
-    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+void LauncherEntry::add_count(GVariantBuilder& builder) const {
     g_variant_builder_add(&builder, "{sv}", "count", g_variant_new_int64(count_.value_or(0)));
     g_variant_builder_add(&builder, "{sv}", "count-visible",
                           g_variant_new_boolean(count_.has_value()));
+}
+
+void LauncherEntry::add_progress(GVariantBuilder& builder) const {
+    g_variant_builder_add(&builder, "{sv}", "progress",
+                          g_variant_new_double(progress_.value_or(0.0)));
+    g_variant_builder_add(&builder, "{sv}", "progress-visible",
+                          g_variant_new_boolean(progress_.has_value()));
+}
+
+GVariant* LauncherEntry::properties() const {
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    add_count(builder);
+    add_progress(builder);
     return g_variant_builder_end(&builder);
+}
+
+void LauncherEntry::update(GVariant* changed) {
+    if (connection_ == nullptr) {
+        g_variant_unref(g_variant_ref_sink(changed));
+        return;
+    }
+    g_dbus_connection_emit_signal(connection_, nullptr, entry_path, entry_interface, "Update",
+                                  g_variant_new("(s@a{sv})", app_uri().c_str(), changed), nullptr);
 }
 
 void LauncherEntry::set_count(std::optional<std::int64_t> count) {
     count_ = count;
-    if (connection_ == nullptr) return;
-    g_dbus_connection_emit_signal(connection_, nullptr, entry_path, entry_interface, "Update",
-                                  g_variant_new("(s@a{sv})", app_uri().c_str(), properties()),
-                                  nullptr);
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    add_count(builder);
+    update(g_variant_builder_end(&builder));
+}
+
+void LauncherEntry::set_progress(std::optional<double> progress) {
+    progress_ = progress;
+    GVariantBuilder builder;
+    g_variant_builder_init(&builder, G_VARIANT_TYPE_VARDICT);
+    add_progress(builder);
+    update(g_variant_builder_end(&builder));
 }
 
 }  // namespace tallowmere::gtk

@@ -22,13 +22,21 @@ public:
     void attach(GDBusConnection* connection);
     // Shows the count, or removes it.
     void set_count(std::optional<std::int64_t> count);
-    // What Update and Query carry: the count and whether it shows (a floating reference).
+    // Shows the progress bar at 0 to 1, or removes it.
+    void set_progress(std::optional<double> progress);
+    // What Query gives: every property (a floating reference).
     GVariant* properties() const;
 
 private:
+    // Update carries only what changed, as docks merge it into what they know.
+    void update(GVariant* changed);
+    void add_count(GVariantBuilder& builder) const;
+    void add_progress(GVariantBuilder& builder) const;
+
     GDBusConnection* connection_ = nullptr;
     guint registration_ = 0;
     std::optional<std::int64_t> count_;
+    std::optional<double> progress_;
 };
 
 }  // namespace tallowmere::gtk

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "platform/gtk/command_channel.h"
+#include "windows/device_access.h"
 #include "windows/page_events.h"
 
 namespace tallowmere::gtk {
@@ -111,6 +112,33 @@ void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
     handle_title_changed(*handle.app, handle.label, title != nullptr ? title : "");
 }
 
+// Audio capture alone is the microphone; a request that wants a camera or the screen as well
+// is something else.
+DeviceRequest device_request_of(WebKitPermissionRequest* request) {
+    if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return DeviceRequest::other;
+    auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
+    const bool audio_only = webkit_user_media_permission_is_for_audio_device(media) &&
+                            !webkit_user_media_permission_is_for_video_device(media) &&
+                            !webkit_user_media_permission_is_for_display_device(media);
+    return audio_only ? DeviceRequest::microphone : DeviceRequest::other;
+}
+
+gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest* request,
+                               gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    g_object_ref(request);
+    handle_permission_request(*handle.app, handle.label, current_uri(web_view),
+                              device_request_of(request), [request](bool allowed) {
+                                  if (allowed) {
+                                      webkit_permission_request_allow(request);
+                                  } else {
+                                      webkit_permission_request_deny(request);
+                                  }
+                                  g_object_unref(request);
+                              });
+    return TRUE;
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* context,
@@ -120,6 +148,14 @@ WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* c
         webkit_settings_set_user_agent(settings, options.user_agent.c_str());
     // Without it window.open never reaches the create signal, and so never the core.
     webkit_settings_set_javascript_can_open_windows_automatically(settings, TRUE);
+    // Dictation needs getUserMedia; which page may use it is decided per request.
+    webkit_settings_set_enable_media_stream(settings, TRUE);
+#ifdef TM_TEST_SEAM
+    // The E2E machines have no microphone; the engine's stand-in devices let a test reach the
+    // permission request.
+    if (g_strcmp0(g_getenv("TALLOWMERE_TEST_MOCK_CAPTURE"), "1") == 0)
+        webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
+#endif
 
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_command_channel(content);
@@ -149,6 +185,8 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "notify::uri", G_CALLBACK(on_uri_changed), &handle);
     g_signal_connect(handle.web_view, "load-failed", G_CALLBACK(on_load_failed), &handle);
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
+    g_signal_connect(handle.web_view, "permission-request", G_CALLBACK(on_permission_request),
+                     &handle);
 }
 
 }  // namespace tallowmere::gtk

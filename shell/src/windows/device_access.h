@@ -1,0 +1,32 @@
+// What pages may use of the machine: the microphone, for dictation in the service's own pages,
+// once the user has said yes for that host; nothing else (camera, location, the engine's own
+// notification permission, pointer lock, clipboard reading, ...).
+#pragma once
+
+#include <filesystem>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+
+namespace tallowmere {
+
+enum class DeviceRequest {
+    microphone,  // audio capture alone
+    other,       // anything else, a microphone asked for together with a camera included
+};
+
+// The user's answers, kept in the app's data folder: {"microphone": {"<host>": true|false}}.
+inline constexpr std::string_view device_access_file_name = "device-access.json";
+
+// The question the user is asked for a host.
+Question microphone_question(std::string_view host);
+
+// A page in the window asks for a device; answer is called once, at once or when the user has
+// chosen.  The page counts as the window's current page.
+void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
+                               DeviceRequest request, std::function<void(bool)> answer);
+
+}  // namespace tallowmere
