@@ -29,16 +29,25 @@ export class BridgePages {
     this.count = 0;
   }
 
-  // Opens `html` on https://<host>/<path> with the recorder, the fake clock when asked, any
-  // further scripts, and the bridge with `config` in front of the page's own scripts.
+  // Opens `html` on https://<host>/<path> (or, with host null, on the stand-in's own plain
+  // origin, off the service) with the recorder, the fake clock when asked, any further
+  // scripts, and the bridge with `config` in front of the page's own scripts.
   async open(html, { config = mainConfig(), host = settings.lumeqHost, path, clock = false, before = [], after = [] } = {}) {
     this.standIn.reset();
     const at = path ?? `/bridge-${++this.count}`;
     const scripts = [RECORDER, ...(clock ? [fakeClock] : []), ...before, bridgeWith(config), ...after];
-    this.standIn.setServicePage(host, at, withLeadingScripts(html, scripts));
-    await this.wd.navigate(`https://${host}${at}`);
+    const full = withLeadingScripts(html, scripts);
+    let url;
+    if (host === null) {
+      this.standIn.setLocalPage(at, full);
+      url = this.standIn.localOrigin + at;
+    } else {
+      this.standIn.setServicePage(host, at, full);
+      url = `https://${host}${at}`;
+    }
+    await this.wd.navigate(url);
     await this.frames();
-    return `https://${host}${at}`;
+    return url;
   }
 
   // Lets `n` animation frames pass, so that the bridge's queued scan has run.
