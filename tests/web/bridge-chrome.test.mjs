@@ -130,7 +130,8 @@ describe('floating controls', () => {
         ['box 250 wide', layouts.wideBox, false, 10, 10],
         ['box right of the controls', layouts.boxRightOfControls, false, 95, 8],
         ['control in the page flow', layouts.staticControl, false, 12, 12],
-        ['control deeper than four levels', layouts.deepControl, false, 10, 10],
+        ['control three levels under the box', layouts.controlThreeDown, true, right, Math.max(middle - 15, 2)],
+        ['control four levels under the box', layouts.controlFourDown, false, 10, 10],
       ];
       for (const [name, body, floated, left, top] of cases) {
         await pages.open(document({ body }), { config: mainConfig({ zoom }) });

@@ -37,12 +37,15 @@ describe('links', () => {
   });
   const pageListeners = `
     window.__saw = [];
-    for (const [name, target] of [['link', () => document.getElementById('link')], ['document', () => document], ['window', () => window]]) {
+    const listeners = [['link', () => document.getElementById('link')], ['document', () => document], ['window', () => window]];
+    for (const [name, target] of listeners) {
       addEventListener('DOMContentLoaded', () => target().addEventListener('click', (event) => {
         window.__saw.push(name);
         event.preventDefault();
       }));
-    }`;
+    }
+    // Added after the bridge's, on the same node and in the same phase.
+    addEventListener('DOMContentLoaded', () => document.addEventListener('click', () => window.__saw.push('document capture'), true));`;
 
   async function clickLink({ href, id = 'link', attributes = {}, init = {}, pageCancelsFirst = false }) {
     const saw = await wd.execute(`
