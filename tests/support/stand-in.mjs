@@ -171,9 +171,9 @@ export class StandIn {
   }
 
   // A page of the test's own at https://<host><pathname>, served instead of pages.mjs's; an
-  // HTML page unless another media type is given.
-  setServicePage(host, pathname, body, type = HTML) {
-    this.servicePages.set(host + pathname, { body, type });
+  // HTML page unless another media type is given, with any further response headers.
+  setServicePage(host, pathname, body, type = HTML, headers = {}) {
+    this.servicePages.set(host + pathname, { body, type, headers });
   }
 
   // A page at http://<host><pathname>, served over plain http instead of the redirect to https.

@@ -108,8 +108,8 @@
   // Functions the shell calls through the public object besides config and sync.
   const publicMembers = {};
 
-  function runAll(steps) {
-    for (const step of steps) step();
+  function runAll(steps, argument) {
+    for (const step of steps) step(argument);
   }
 
   function ignore() {}
@@ -200,15 +200,30 @@
     installStyles();
   }
 
+  function scan() {
+    scanQueued = false;
+    ensureRoot();
+    refitTitlebars(false);
+    scanTitlebars();
+    scanFloating();
+  }
+
+  // The scan reads the layout.  Run inside the animation frame, after the page's own frame
+  // callbacks have changed the document, it would force a layout that the frame's rendering
+  // is about to do anyway; run as the first task after that rendering, it finds the layout
+  // done.  Still once per frame at most: triggers up to then join the scan already queued.
+  const afterFrame = typeof MessageChannel === 'function' ? new MessageChannel() : null;
+  if (afterFrame) {
+    afterFrame.port1.addEventListener('message', scan);
+    afterFrame.port1.start();
+  }
+
   function queueScan() {
     if (scanQueued) return;
     scanQueued = true;
     requestAnimationFrame(() => {
-      scanQueued = false;
-      ensureRoot();
-      refitTitlebars(false);
-      scanTitlebars();
-      scanFloating();
+      if (afterFrame) afterFrame.port2.postMessage(null);
+      else scan();
     });
   }
 
@@ -515,10 +530,36 @@
   let explicitBadge;
   let lastBadge;
 
+  // The bell found last, so that a page that changes every frame is not searched whole every
+  // frame: the search is made again only when a change could have made another button the
+  // first bell (a button added, a button's label changed) or took this one away.
+  let bell = null;
+  let bellBody;
+
+  function forgetBell(records) {
+    for (const record of records) {
+      if (record.type === 'attributes'
+        ? record.attributeName === 'aria-label' && record.target.tagName === 'BUTTON'
+        : Array.prototype.some.call(record.addedNodes, (node) => node.nodeType === 1 &&
+          (node.tagName === 'BUTTON' || node.getElementsByTagName('button').length > 0))) {
+        bellBody = undefined;
+        return;
+      }
+    }
+  }
+
+  function findBell() {
+    if (bellBody !== document.body || (bell && !bell.isConnected)) {
+      bell = document.querySelector(BELL);
+      bellBody = document.body;
+    }
+    return bell;
+  }
+
   function readBadge() {
     if (explicitBadge !== undefined) return explicitBadge;
-    const bell = document.querySelector(BELL);
-    const label = bell && BELL_COUNT.exec(bell.getAttribute('aria-label'));
+    const found = findBell();
+    const label = found && BELL_COUNT.exec(found.getAttribute('aria-label'));
     if (label) return parseInt(label[1], 10);
     const title = TITLE_COUNT.exec(document.title);
     return title ? parseInt(title[1], 10) : 0;
@@ -674,7 +715,10 @@
   });
   onStart.push(pushBadge, remember);
   if (speaksForWindow) {
-    onBodyChange.push(pushBadge);
+    onBodyChange.push((records) => {
+      forgetBell(records);
+      pushBadge();
+    });
     onHeadChange.push(pushBadge);
   }
   publicMembers.go = go;
@@ -718,7 +762,7 @@
     runAll(onStart);
     const content = document.body || root;
     if (content) {
-      new MutationObserver(() => runAll(onBodyChange)).observe(content, {
+      new MutationObserver((records) => runAll(onBodyChange, records)).observe(content, {
         subtree: true,
         childList: true,
         attributes: true,
