@@ -237,6 +237,8 @@ const scriptWith = perFrame(withIt, (r) => r.stats.page.ms + r.stats.bridge.ms);
 const mainWithout = perFrame(without, (r) => r.mainThreadMs);
 const mainWith = perFrame(withIt, (r) => r.mainThreadMs);
 const bridgeShare = (bridgeScript / pageScriptWith) * 100;
+// What the bridge's callbacks took against all the main thread did for the page without it.
+const bridgeOfMain = (bridgeScript / mainWithout) * 100;
 const scriptOverhead = ((scriptWith - scriptWithout) / scriptWithout) * 100;
 const mainOverhead = ((mainWith - mainWithout) / mainWithout) * 100;
 const bridgeLong = withIt.reduce((n, r) => n + r.stats.bridge.long, 0);
@@ -252,9 +254,11 @@ const lines = [
   `scripting, ms per frame (median): page alone ${pageScript.toFixed(3)}; with the bridge: page ${pageScriptWith.toFixed(3)} + bridge ${bridgeScript.toFixed(3)}`,
   `  the bridge's own callbacks: ${pct(bridgeShare)} of the page's scripting; total scripting ${pct(scriptOverhead)}`,
   `main-thread CPU of the web process, ms per frame (median): without ${mainWithout.toFixed(2)}, with ${mainWith.toFixed(2)} (${pct(mainOverhead)})`,
+  `  the bridge's callbacks against the main thread's time without it: ${pct(bridgeOfMain)}`,
   `long tasks (> ${LONG_TASK_MS} ms) in the bridge's callbacks: ${bridgeLong} (slowest callback ${bridgeMax.toFixed(2)} ms); ` +
     `frames more than ${LONG_TASK_MS} ms apart: without ${gaps(without)}, with ${gaps(withIt)}`,
-  `target <= ${TARGET_OVERHEAD} % and no long task: ${bridgeShare <= TARGET_OVERHEAD && bridgeLong === 0 ? 'met' : 'NOT met'} (the bridge's scripting share)`,
+  `target <= ${TARGET_OVERHEAD} % more main-thread time and no long task: ` +
+    `${bridgeOfMain <= TARGET_OVERHEAD && mainOverhead <= TARGET_OVERHEAD && bridgeLong === 0 ? 'met' : 'NOT met'}`,
 ];
 console.log(lines.join('\n'));
 

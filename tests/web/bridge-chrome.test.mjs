@@ -155,6 +155,35 @@ describe('floating controls', () => {
   });
 });
 
+describe('pages that change', () => {
+  // Changes as a client-side render makes them: nodes added under the body, a watched
+  // attribute changed; never a resize or a history step, after which the bridge looks at
+  // everything anyway.
+  test('a top bar and a pinned control the page adds later are adapted at the next frame', async () => {
+    await pages.open(document({ body: '<main id="main"></main>' }));
+    await wd.execute(`document.getElementById('main').insertAdjacentHTML('beforeend', '<section>' + arguments[0] + '</section>');`,
+      layouts.lumeqHeader);
+    await pages.frames();
+    assert.deepEqual([(await measure('bar')).fitted, (await measure('logo')).left], [true, 90], 'the top bar');
+    await wd.execute("document.getElementById('main').insertAdjacentHTML('beforeend', arguments[0]);", layouts.backArrow);
+    await pages.frames();
+    const arrow = await measure('box');
+    assert.deepEqual([arrow.floated, arrow.left, arrow.top], [true, 90, 10], 'the back arrow');
+  });
+
+  test('a pinned box that comes to fit under the same topmost element is floated within a second', async () => {
+    await pages.open(document({ body: layouts.wideBox + '<div id="status" data-state="a"></div>' }));
+    const change = "const s = document.getElementById('status'); s.dataset.state = s.dataset.state === 'a' ? 'b' : 'a';";
+    await wd.execute(`document.getElementById('box').style.width = '150px'; ${change}`);
+    await pages.frames();
+    // At once or not, but within a second of the last full look at the corner.
+    await wd.executeAsync(`await new Promise((resolve) => setTimeout(resolve, 1100)); ${change}`);
+    await pages.frames();
+    const box = await measure('box');
+    assert.deepEqual([box.floated, box.left], [true, 90]);
+  });
+});
+
 describe('full screen and secondary windows', () => {
   const everything = layouts.lumeqHeader + layouts.backArrow.replace('id="box"', 'id="arrow"') + layouts.mobileSheet;
   const look = async () => ({

@@ -145,12 +145,25 @@
   const TITLE_ZONE_TOP = 12;
   const TITLE_ZONE_HEIGHT = 120;
   const STRIP_MARGIN = 6;
+  const CORNER_RESCAN = 1000;
   const CLICKABLE = /^(A|BUTTON|INPUT|SELECT|TEXTAREA|LABEL|SUMMARY|OPTION|VIDEO|AUDIO|IFRAME|EMBED|OBJECT)$/;
   const ROLES = /^(button|link|menuitem|menuitemcheckbox|menuitemradio|tab|checkbox|radio|switch|option|combobox|textbox|searchbox|slider|spinbutton|scrollbar|treeitem|gridcell)$/;
   const START_DRAG = 'window_start_drag';
 
   let sheet = null;
   let scanQueued = false;
+  // Whether the queued scan must look at the whole document: a page that changes every frame
+  // is otherwise looked at only where its changes could matter (see scanTitlebars and
+  // scanFloating).
+  let scanEverything = true;
+  // Headers not taken up yet, kept between scans: the headers a scan must look at besides
+  // those that changes of the page added.  Null when unknown.
+  let headerCandidates = null;
+  let candidatesBody = null;
+  // The topmost elements at the probe points when the floating scan last hit-tested them all,
+  // and when that was.
+  let cornerTops = null;
+  let lastCornerScan = 0;
   let lastRefit = 0;
   let pendingDouble = null;
   let headerObserver = null;
@@ -206,6 +219,7 @@
     refitTitlebars(false);
     scanTitlebars();
     scanFloating();
+    scanEverything = false;
   }
 
   // The scan reads the layout.  Run inside the animation frame, after the page's own frame
@@ -218,7 +232,10 @@
     afterFrame.port1.start();
   }
 
-  function queueScan() {
+  // A scan for a change of the body looks only where the change could matter; any other
+  // trigger (start, resize, history, sync) has it look at everything.
+  function queueScan(forBodyChange) {
+    if (forBodyChange !== true) scanEverything = true;
     if (scanQueued) return;
     scanQueued = true;
     requestAnimationFrame(() => {
@@ -274,15 +291,38 @@
     fitTitlebars(Array.from(document.querySelectorAll('[data-tm-tb]')));
   }
 
+  // Headers come into the document only with added nodes: those of a change of the body are
+  // noted here, so that a scan for it need not search the whole document.
+  function noteAddedHeaders(records) {
+    if (headerCandidates === null) return;
+    for (const record of records) {
+      for (const node of record.addedNodes) {
+        if (node.nodeType !== 1) continue;
+        if (node.tagName === 'HEADER') headerCandidates.add(node);
+        for (const header of node.getElementsByTagName('header')) headerCandidates.add(header);
+      }
+    }
+  }
+
   function scanTitlebars() {
     if (!overlayActive() || !document.body) return;
+    const whole = scanEverything || headerCandidates === null || candidatesBody !== document.body;
+    const headers = whole ? document.body.querySelectorAll('header:not([data-tm-tb])') : headerCandidates;
     const right = lightsRight();
     const taken = [];
-    for (const header of document.body.querySelectorAll('header:not([data-tm-tb])')) {
+    const waiting = new Set();
+    for (const header of headers) {
+      if (!header.isConnected || header.hasAttribute('data-tm-tb')) continue;
       const rect = header.getBoundingClientRect();
-      if (outOfBand(rect) || rect.width < MIN_HEADER_WIDTH) continue;
+      if (outOfBand(rect) || rect.width < MIN_HEADER_WIDTH) {
+        // Looked at again by later scans: hidden or scrolled now, it may be a top bar later.
+        waiting.add(header);
+        continue;
+      }
       taken.push(header);
     }
+    headerCandidates = waiting;
+    candidatesBody = document.body;
     if (taken.length === 0) return;
     for (const header of taken) header.setAttribute('data-tm-tb', '');
     fitTitlebars(taken);
@@ -316,6 +356,17 @@
     if (!overlayActive() || !document.body || typeof document.elementsFromPoint !== 'function') return;
     const right = lightsRight();
     const bottom = lightsBottom();
+    // Taking every element at a point costs a hit test of the whole page; the topmost one
+    // costs next to nothing.  While the topmost elements at the points stay the same the
+    // corner has not changed for the person, and the full hit tests wait, a second at most.
+    const tops = FLOAT_POINTS.map(([fx, fy]) => document.elementFromPoint(fx * right, fy * bottom));
+    const now = Date.now();
+    if (!scanEverything && cornerTops && now - lastCornerScan < CORNER_RESCAN &&
+        tops.every((top, i) => top === cornerTops[i])) {
+      return;
+    }
+    cornerTops = tops;
+    lastCornerScan = now;
     const found = new Set();
     const looked = new Set();
     for (const [fx, fy] of FLOAT_POINTS) {
@@ -412,7 +463,10 @@
   });
   onDecorated.push(installStyles);
   onStart.push(queueScan);
-  onBodyChange.push(queueScan);
+  onBodyChange.push((records) => {
+    noteAddedHeaders(records);
+    queueScan(true);
+  });
   onResize.push(queueScan);
   onResync.push(() => {
     refitTitlebars(true);
