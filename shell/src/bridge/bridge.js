@@ -165,6 +165,7 @@
   let cornerTops = null;
   let lastCornerScan = 0;
   let lastRefit = 0;
+  let anyTaken = false;
   let pendingDouble = null;
   let headerObserver = null;
 
@@ -285,6 +286,8 @@
   }
 
   function refitTitlebars(force) {
+    // Only the bridge marks headers: before it has taken one up there is nothing to refit.
+    if (!anyTaken) return;
     const now = Date.now();
     if (!force && now - lastRefit < REFIT_INTERVAL) return;
     lastRefit = now;
@@ -324,6 +327,7 @@
     headerCandidates = waiting;
     candidatesBody = document.body;
     if (taken.length === 0) return;
+    anyTaken = true;
     for (const header of taken) header.setAttribute('data-tm-tb', '');
     fitTitlebars(taken);
     if (headerObserver) for (const header of taken) headerObserver.observe(header, { box: 'border-box' });
