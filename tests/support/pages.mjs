@@ -269,6 +269,11 @@ export function commandsPage() {
   });
 }
 
+// A page of a test's own that also runs the calls the test queues, as the command page does.
+export function drivenPage({ title, body }) {
+  return document({ title, body: body + DRIVER });
+}
+
 // Returns { status, type, body } for a GET on one of the stand-in's hosts.
 export function renderPage({ host, path }, settings) {
   let html = null;

@@ -27,7 +27,7 @@ import https from 'node:https';
 import http from 'node:http';
 import net from 'node:net';
 import { buildSettings } from './build-settings.mjs';
-import { COMMANDS_PATH, FAVICON, commandsPage, renderPage } from './pages.mjs';
+import { COMMANDS_PATH, FAVICON, commandsPage, drivenPage, renderPage } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 
 const run = promisify(execFile);
@@ -171,9 +171,9 @@ export class StandIn {
   }
 
   // A page of the test's own at https://<host><pathname>, served instead of pages.mjs's; an
-  // HTML page unless another media type is given.
-  setServicePage(host, pathname, body, type = HTML) {
-    this.servicePages.set(host + pathname, { body, type });
+  // HTML page unless another media type is given, with any further response headers.
+  setServicePage(host, pathname, body, type = HTML, headers = {}) {
+    this.servicePages.set(host + pathname, { body, type, headers });
   }
 
   // A page at http://<host><pathname>, served over plain http instead of the redirect to https.
@@ -242,6 +242,10 @@ export class StandIn {
         ? { 'cross-origin-opener-policy': 'same-origin', 'cross-origin-embedder-policy': 'require-corp' }
         : {};
       this.send(res, { status: 200, type: HTML, body: commandsPage(), headers: isolated });
+      return;
+    }
+    if (url.pathname === BRIDGE_PATH) {
+      this.send(res, { status: 200, type: HTML, body: bridgePage() });
       return;
     }
     const plain = scheme === 'http' ? this.plainPages.get(hostname + url.pathname) : undefined;
@@ -612,6 +616,33 @@ export function downloadBody(name, size) {
   let text = '';
   for (let i = 0; text.length < size; i++) text += `${name} ${i}\n`;
   return Buffer.from(text).subarray(0, size);
+}
+
+// ---- The bridge's page ------------------------------------------------------------------
+//
+// On every host of the service: a Lumeq-like top bar with a logo, a section link, a bell with
+// the unread count and empty space, and links to another site and to mail, all where the
+// desktop bridge adapts or intercepts them. It runs the calls a test queues, like a command
+// page, so that a test can measure it and make it notify.
+
+export const BRIDGE_PATH = '/__bridge';
+export const BRIDGE_TITLE = 'Bridge | Stand-in Service';
+
+function bridgePage() {
+  return drivenPage({
+    title: BRIDGE_TITLE,
+    body: `<header id="bar" style="position: fixed; top: 0; left: 0; right: 0; height: 56px; padding: 0 16px;
+    display: flex; align-items: center; gap: 12px; background: #f6f6f8; border-bottom: 1px solid #ddd">
+  <svg id="logo" width="32" height="32" viewBox="0 0 32 32"><circle cx="16" cy="16" r="14" fill="#3a7"/></svg>
+  <strong>Lumeq</strong>
+  <nav><a id="schedules" href="/schedules?from=link">Schedules</a></nav>
+  <span style="flex: 1"></span>
+  <button id="bell" aria-label="Notifications (0 unread)">Bell</button>
+</header>
+<main class="content" style="padding-top: 96px"><h1>Bridge</h1>
+<p><a id="foreign" href="https://example.org/shift-guide">Shift guide</a></p>
+<p><a id="mail" href="mailto:team@example.org?subject=Swap">Mail the team</a></p></main>`
+  });
 }
 
 export function startStandIn(settings, options) {

@@ -4,6 +4,7 @@
 
 #include <fstream>
 #include <nlohmann/json.hpp>
+#include <set>
 
 #include "build_settings.h"
 
@@ -214,35 +215,72 @@ TEST(Policy, DeepLinkTargets) {
     }
 }
 
+// The table of hosts and URLs that the bridge's tests read too.
+nlohmann::json shared_table() {
+    std::ifstream file(TM_SOURCE_DIR "/tests/web/fixtures/host-classes.json");
+    EXPECT_TRUE(file) << "host-classes.json";
+    return file ? nlohmann::json::parse(file) : nlohmann::json::object();
+}
+
+// The table's text with {domain} and {DOMAIN} filled in; null stands for no host.
+std::string with_domain(const nlohmann::json& value) {
+    std::string text = value.is_string() ? value.get<std::string>() : "";
+    std::string upper_domain = domain;
+    for (char& c : upper_domain) c = static_cast<char>(std::toupper(c));
+    for (auto [token, replacement] : {std::pair{"{domain}", domain}, {"{DOMAIN}", upper_domain}}) {
+        if (const auto at = text.find(token); at != std::string::npos) {
+            text.replace(at, std::string_view(token).size(), replacement);
+        }
+    }
+    return text;
+}
+
 // The bridge keeps its own copies of the app-host and sign-in-host tests; both sides read this
 // table, so they cannot drift apart.
 TEST(Policy, SameAnswersAsTheBridge) {
-    std::ifstream file(TM_SOURCE_DIR "/tests/web/fixtures/host-classes.json");
-    ASSERT_TRUE(file) << "host-classes.json";
-    const auto table = nlohmann::json::parse(file);
-    std::string upper_domain = domain;
-    for (char& c : upper_domain) c = static_cast<char>(std::toupper(c));
-    const auto host_of = [&](const nlohmann::json& value) {
-        std::string host = value.is_string() ? value.get<std::string>() : "";
-        for (auto [token, replacement] :
-             {std::pair{"{domain}", domain}, {"{DOMAIN}", upper_domain}}) {
-            if (const auto at = host.find(token); at != std::string::npos) {
-                host.replace(at, std::string_view(token).size(), replacement);
-            }
-        }
-        return host;
-    };
+    const auto table = shared_table();
     for (const auto& row : table.at("appHost")) {
-        EXPECT_EQ(is_app_host(host_of(row[0])), row[1].get<bool>()) << row[0];
+        EXPECT_EQ(is_app_host(with_domain(row[0])), row[1].get<bool>()) << row[0];
     }
     for (const auto& row : table.at("authHost")) {
-        const std::string host = host_of(row[0]);
+        const std::string host = with_domain(row[0]);
         if (host.empty()) continue;  // a URL without a host is never a sign-in URL
         EXPECT_EQ(is_auth_url(parsed("https://" + host + "/")), row[1].get<bool>()) << host;
     }
     for (const auto& row : table.at("systemSchemeUrls")) {
         const url::Url u = parsed(row[0].get<std::string>());
         EXPECT_EQ(is_system_scheme(u.scheme()), row[1].get<bool>()) << row[0];
+    }
+}
+
+// The URL classes of the links in the shared table, and where a click on each goes.  The bridge
+// decides that in the page: a web link stays when its host is an app host or a sign-in host
+// whatever its scheme, any other link leaves only for a system scheme.  Stated here with the
+// policy's own functions, so a change on either side that the other does not make fails.
+TEST(Policy, LinkDecisionsAsTheBridge) {
+    const auto table = shared_table();
+    ASSERT_TRUE(table.contains("urls"));
+    for (const auto& row : table.at("urls")) {
+        const std::string text = with_domain(row[0]);
+        const url::Url link = parsed(text);
+        std::set<std::string> classes;
+        if (is_app_url(link)) classes.insert("app");
+        if (is_auth_url(link)) classes.insert("auth");
+        if (is_system_scheme(link.scheme())) classes.insert("system");
+        if (is_openable_externally(link)) classes.insert("openable");
+        EXPECT_EQ(classes, row[1].get<std::set<std::string>>()) << text;
+
+        bool leaves = is_system_scheme(link.scheme());
+        if (link.scheme() == "https" || link.scheme() == "http") {
+            const std::string host = link.host().value_or("");
+            leaves = !is_app_host(host) && !is_auth_url(parsed("https://" + host + "/"));
+        }
+        EXPECT_EQ(leaves ? "browser" : "window", row[2].get<std::string>()) << text;
+        // What the bridge hands out, the shell accepts and would never have shown itself.
+        if (leaves) {
+            EXPECT_TRUE(is_openable_externally(link) && !is_app_url(link) && !is_auth_url(link))
+                << text;
+        }
     }
 }
 

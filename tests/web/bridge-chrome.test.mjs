@@ -1,0 +1,356 @@
+// The page under the overlay title bar, in the WebKit engine: headers, sidebars and pinned
+// controls moved clear of the window controls, measured where the engine lays them out, and
+// presses on empty title-bar space turned into window moves.
+import assert from 'node:assert/strict';
+import { after, before, describe, test } from 'node:test';
+import { mainConfig } from './support/assets.mjs';
+import { openBrowser } from './support/browser.mjs';
+import { BridgePages, document, secondaryConfig } from './support/bridge-pages.mjs';
+import * as layouts from './fixtures/layouts.mjs';
+
+let browser;
+let wd;
+let pages;
+
+before(async () => {
+  browser = await openBrowser();
+  ({ wd } = browser);
+  pages = new BridgePages(wd, browser.standIn);
+});
+after(() => browser?.close());
+
+// The window-control band at a zoom, in CSS pixels: right end, bottom and middle line.
+const band = (zoom) => ({ right: 90 / zoom, bottom: 46 / zoom, middle: 26 / zoom });
+
+function measure(id) {
+  return wd.execute(`
+    const element = document.getElementById(arguments[0]);
+    const rect = element.getBoundingClientRect();
+    const style = getComputedStyle(element);
+    return {
+      left: rect.left, top: rect.top, width: rect.width, height: rect.height,
+      paddingLeft: style.paddingLeft, paddingTop: style.paddingTop,
+      taken: element.hasAttribute('data-tm-tb'),
+      fitted: element.hasAttribute('data-tm-titlebar'),
+      floated: element.hasAttribute('data-tm-float'),
+    };`, id);
+}
+
+const near = (actual, expected, what) => assert.ok(Math.abs(actual - expected) < 0.01, `${what}: ${actual}, expected ${expected}`);
+
+describe('title bars', () => {
+  for (const zoom of [1, 2]) {
+    const { right } = band(zoom);
+    test(`at zoom ${zoom} a top bar's content starts at the controls' right end, and only while it would sit under them`, async () => {
+      const cases = [
+        // [layout, the content's left edge after, padding, taken, fitted]
+        ['Lumeq top bar at the window edge', layouts.lumeqHeader, right, `${right}px`, true, true],
+        ['the same bar 40px in', layouts.insetHeader, Math.max(40 + 16, right), `${Math.max(16, right - 40)}px`, true, right - 40 > 16],
+        ['a centred bar', layouts.centredHeader, 300, '16px', true, false],
+      ];
+      for (const [name, body, logoLeft, padding, taken, fitted] of cases) {
+        await pages.open(document({ body }), { config: mainConfig({ zoom }) });
+        const bar = await measure('bar');
+        assert.deepEqual([bar.taken, bar.fitted, bar.paddingLeft], [taken, fitted, padding], name);
+        near((await measure('logo')).left, logoLeft, `${name}: the logo`);
+      }
+    });
+  }
+
+  test('headers that are no top bars are not taken up; a hidden one is looked at again once it shows', async () => {
+    await pages.open(document({ body: layouts.notTopBars }));
+    for (const id of ['low', 'narrow', 'right', 'hidden']) {
+      assert.deepEqual([(await measure(id)).taken, (await measure(id)).paddingLeft], [false, '16px'], id);
+    }
+    await wd.execute("document.getElementById('hidden').setAttribute('data-state', 'open')");
+    await pages.frames();
+    const shown = await measure('hidden');
+    assert.deepEqual([shown.taken, shown.fitted, shown.paddingLeft], [true, true, '90px']);
+  });
+
+  test('a fitted header pushed below the top loses its padding at the next resize report or sync, and gets it back', async () => {
+    await pages.open(document({ body: layouts.lumeqHeader }));
+    const steps = [
+      ['resized while pushed down', "bar.style.top = '20px'; bar.style.height = '60px';", false],
+      ['back at the top, resized', "bar.style.top = '0px'; bar.style.height = '56px';", true],
+      ['pushed down, then sync', "bar.style.top = '20px'; window.__tmDesktop.sync({});", false],
+      ['back at the top, then sync', "bar.style.top = '0px'; window.__tmDesktop.sync({});", true],
+    ];
+    for (const [name, script, fitted] of steps) {
+      await wd.execute(`const bar = document.getElementById('bar'); ${script}`);
+      await pages.frames();
+      const bar = await measure('bar');
+      assert.deepEqual([bar.fitted, bar.paddingLeft], [fitted, fitted ? '90px' : '16px'], name);
+    }
+  });
+
+  test('sync to another zoom refits at once, without waiting for a frame', async () => {
+    await pages.open(document({ body: layouts.lumeqHeader }));
+    const seen = await wd.execute(`
+      const logo = () => document.getElementById('logo').getBoundingClientRect().left;
+      const at = [logo()];
+      window.__tmDesktop.sync({ zoom: 2, fullscreen: false });
+      at.push(logo());
+      window.__tmDesktop.sync({ zoom: 1.25, fullscreen: false });
+      at.push(logo());
+      return at;`);
+    assert.deepEqual(seen, [90, 45, 72]);
+  });
+});
+
+describe('sidebars', () => {
+  for (const zoom of [1, 2]) {
+    const { bottom } = band(zoom);
+    test(`at zoom ${zoom} the sidebar's first row starts below the controls' band, in the desktop sidebar and the mobile sheet`, async () => {
+      const cases = [
+        ['Vorrel sidebar header', layouts.vorrelSidebar, 'sidebar-header', `${bottom}px`],
+        ['a sidebar header outside the container keeps its padding', layouts.vorrelSidebar, 'plain-sidebar-header', '8px'],
+        ['mobile sheet header', layouts.mobileSheet, 'sheet-header', `${bottom}px`],
+      ];
+      for (const [name, body, id, padding] of cases) {
+        await pages.open(document({ body }), { config: mainConfig({ zoom }) });
+        assert.equal((await measure(id)).paddingTop, padding, name);
+      }
+      // The first row's top, as the person sees it.
+      await pages.open(document({ body: layouts.vorrelSidebar }), { config: mainConfig({ zoom }) });
+      near((await measure('workspace')).top, bottom, 'the workspace switcher');
+      assert.equal((await measure('page-header')).taken, false, 'the page header right of the sidebar is no top bar');
+    });
+  }
+});
+
+describe('floating controls', () => {
+  for (const zoom of [1, 2]) {
+    const { right, middle } = band(zoom);
+    test(`at zoom ${zoom} a small pinned control moves beside the controls, centred on their line and never above 2px`, async () => {
+      // [layout, floated, left after, top after]
+      const cases = [
+        ['back arrow 32 x 32 at 16,16', layouts.backArrow, true, right, Math.max(middle - 16, 2)],
+        ['box 60 high at 10,10', layouts.tallBox, true, right, 10],
+        ['box 250 wide', layouts.wideBox, false, 10, 10],
+        ['box right of the controls', layouts.boxRightOfControls, false, 95, 8],
+        ['control in the page flow', layouts.staticControl, false, 12, 12],
+        ['control three levels under the box', layouts.controlThreeDown, true, right, Math.max(middle - 15, 2)],
+        ['control four levels under the box', layouts.controlFourDown, false, 10, 10],
+      ];
+      for (const [name, body, floated, left, top] of cases) {
+        await pages.open(document({ body }), { config: mainConfig({ zoom }) });
+        const box = await measure('box');
+        assert.equal(box.floated, floated, name);
+        near(box.left, left, `${name}: left`);
+        near(box.top, top, `${name}: top`);
+      }
+    });
+  }
+
+  test('the shift adds to the page\'s own transform, and only sync places a floated box anew', async () => {
+    const body = layouts.backArrow.replace('padding: 0', 'padding: 0; transform: translateX(4px)');
+    await pages.open(document({ body }));
+    near((await measure('box')).left, 90, 'placed where the page put it, transform included');
+    await wd.execute("document.getElementById('box').style.transform = 'none';");
+    await pages.frames();
+    near((await measure('box')).left, 86, 'the page moved it: scans leave a floated box be');
+    await wd.execute('window.__tmDesktop.sync({});');
+    near((await measure('box')).left, 90, 'sync placed it again');
+  });
+});
+
+describe('pages that change', () => {
+  // Changes as a client-side render makes them: nodes added under the body, a watched
+  // attribute changed; never a resize or a history step, after which the bridge looks at
+  // everything anyway.
+  test('a top bar and a pinned control the page adds later are adapted at the next frame', async () => {
+    await pages.open(document({ body: '<main id="main"></main>' }));
+    await wd.execute(`document.getElementById('main').insertAdjacentHTML('beforeend', '<section>' + arguments[0] + '</section>');`,
+      layouts.lumeqHeader);
+    await pages.frames();
+    assert.deepEqual([(await measure('bar')).fitted, (await measure('logo')).left], [true, 90], 'the top bar');
+    await wd.execute("document.getElementById('main').insertAdjacentHTML('beforeend', arguments[0]);", layouts.backArrow);
+    await pages.frames();
+    const arrow = await measure('box');
+    assert.deepEqual([arrow.floated, arrow.left, arrow.top], [true, 90, 10], 'the back arrow');
+  });
+
+  test('a pinned box that comes to fit under the same topmost element is floated within a second', async () => {
+    await pages.open(document({ body: layouts.wideBox + '<div id="status" data-state="a"></div>' }));
+    const change = "const s = document.getElementById('status'); s.dataset.state = s.dataset.state === 'a' ? 'b' : 'a';";
+    await wd.execute(`document.getElementById('box').style.width = '150px'; ${change}`);
+    await pages.frames();
+    // At once or not, but within a second of the last full look at the corner.
+    await wd.executeAsync(`await new Promise((resolve) => setTimeout(resolve, 1100)); ${change}`);
+    await pages.frames();
+    const box = await measure('box');
+    assert.deepEqual([box.floated, box.left], [true, 90]);
+  });
+});
+
+describe('full screen and secondary windows', () => {
+  const everything = layouts.lumeqHeader + layouts.backArrow.replace('id="box"', 'id="arrow"') + layouts.mobileSheet;
+  const look = async () => ({
+    padding: (await measure('bar')).paddingLeft,
+    arrow: [(await measure('arrow')).left, (await measure('arrow')).top],
+    sheet: (await measure('sheet-header')).paddingTop,
+  });
+  const adapted = { padding: '90px', arrow: [90, 10], sheet: '46px' };
+  const untouched = { padding: '16px', arrow: [16, 16], sheet: '8px' };
+
+  test('in full screen nothing is adapted, and leaving it adapts again at once', async () => {
+    await pages.open(document({ body: everything }));
+    assert.deepEqual(await look(), adapted);
+    await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: true })');
+    assert.deepEqual(await look(), untouched, 'in full screen');
+    await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: false })');
+    assert.deepEqual(await look(), adapted, 'out of full screen, before any frame');
+  });
+
+  test('a secondary window is left as the page lays it out', async () => {
+    await pages.open(document({ body: everything }), { config: secondaryConfig() });
+    assert.deepEqual(await look(), untouched);
+    assert.equal((await measure('bar')).taken, false);
+  });
+});
+
+describe('root repair and the stylesheet', () => {
+  const decoration = () => wd.execute(`
+    const root = document.documentElement;
+    return [root.getAttribute('data-tm-desktop'), root.getAttribute('data-tm-overlay'),
+      root.style.getPropertyValue('--tm-tl-right'), root.style.getPropertyValue('--tm-tl-bottom'),
+      document.adoptedStyleSheets.length, document.querySelectorAll('#tm-desktop-css').length];`);
+
+  test('wiped attributes, dropped sheets and a new root element get the decoration and the sheet back', async () => {
+    const cases = [
+      // [what the page does, whether the repair waits for a queued scan]
+      ['wipes the root\'s attributes', "for (const name of root.getAttributeNames()) root.removeAttribute(name);", false],
+      ['drops the adopted sheets', "document.adoptedStyleSheets = []; document.body.appendChild(document.createElement('i'));", true],
+      ['puts a new root in place', "const fresh = root.cloneNode(true); for (const name of fresh.getAttributeNames()) fresh.removeAttribute(name); document.replaceChild(fresh, root); history.pushState(null, '', location.href);", true],
+      ['then wipes the new root', "root.removeAttribute('data-tm-overlay'); root.removeAttribute('style');", false],
+    ];
+    await pages.open(document({ body: layouts.mobileSheet }));
+    const whole = ['linux', '', '90.00px', '46.00px', 1, 0];
+    assert.deepEqual(await decoration(), whole, 'at start');
+    for (const [name, script, waits] of cases) {
+      await wd.execute(`const root = document.documentElement; ${script}`);
+      if (waits) await pages.frames();
+      else await wd.executeAsync('await Promise.resolve();');
+      assert.deepEqual(await decoration(), whole, name);
+      assert.equal((await measure('sheet-header')).paddingTop, '46px', `${name}: the sheet's rule applies`);
+    }
+  });
+
+  test('without constructable sheets one style element carries the rules, however often the root is repaired', async () => {
+    const noSheets = 'window.CSSStyleSheet = function () { throw new TypeError("no constructable sheets"); };';
+    await pages.open(document({ body: layouts.mobileSheet }), { before: [noSheets] });
+    for (let i = 0; i < 3; i++) {
+      await wd.execute("document.documentElement.removeAttribute('data-tm-overlay'); document.body.appendChild(document.createElement('i'));");
+      await pages.frames();
+    }
+    assert.deepEqual(await decoration(), ['linux', '', '90.00px', '46.00px', 0, 1]);
+    assert.equal(await wd.execute("return document.getElementById('tm-desktop-css').parentNode === document.head"), true);
+    assert.equal((await measure('sheet-header')).paddingTop, '46px');
+  });
+
+  test('the bridge\'s own markers do not wake the body observer: a quiet page gets no further scans', async () => {
+    await pages.open(document({ body: layouts.lumeqHeader + layouts.backArrow }), {
+      before: [`window.__frames = 0; const raf = window.requestAnimationFrame;
+        window.requestAnimationFrame = function (callback) { window.__frames++; return raf.call(window, callback); };`],
+    });
+    const queued = await wd.execute('return window.__frames');
+    await pages.frames(5);
+    // The five frames this test asked for itself, and none more.
+    assert.equal(await wd.execute('return window.__frames'), queued + 5);
+  });
+});
+
+describe('window dragging', () => {
+  // Presses and releases as the engine makes them, dispatched on an element of the page.
+  const press = (id, { type = 'mousedown', detail = 1, button = 0, y = 50, x = 30 } = {}) => wd.execute(`
+    const [id, type, detail, button, x, y] = arguments;
+    const target = document.getElementById(id) ||
+      document.getElementById('shadow-host').shadowRoot.getElementById(id);
+    const event = new MouseEvent(type, { bubbles: true, cancelable: true, composed: true, detail, button, clientX: x, clientY: y });
+    target.dispatchEvent(event);
+    return event.defaultPrevented;`, id, type, detail, button, x, y);
+
+  // The window's commands among the page's (the main window also remembers its location).
+  const WINDOW_COMMANDS = ['window_start_drag', 'desktop_titlebar_double_click'];
+  const windowCalls = async () => (await pages.takeCalls()).filter(([cmd]) => WINDOW_COMMANDS.includes(cmd));
+  const click = async (id, options) => {
+    const prevented = await press(id, options);
+    await press(id, { ...options, type: 'mouseup' });
+    return { prevented, calls: (await windowCalls()).map(([cmd]) => cmd) };
+  };
+  const DRAG = { prevented: true, calls: ['window_start_drag'] };
+  const NONE = { prevented: false, calls: [] };
+
+  test('a press on anything clickable stays with the page; empty title-bar space moves the window', async () => {
+    await pages.open(document({ body: layouts.pressPage }));
+    await pages.takeCalls();
+    for (const [id, , drags] of layouts.pressTargets) {
+      assert.deepEqual(await click(id), drags ? DRAG : NONE, id);
+    }
+  });
+
+  for (const zoom of [1, 2]) {
+    const strip = 46 / zoom - 6;
+    test(`at zoom ${zoom} title zones drag at any height, and the strip under the controls down to ${strip}px`, async () => {
+      await pages.open(document({ body: layouts.pressPage }), { config: mainConfig({ zoom }) });
+      await pages.takeCalls();
+      const cases = [
+        ['the header\'s empty space, low in it', 'bar', { y: 95 }, DRAG],
+        ['a sidebar header at the top', 'sidebar-header', { y: 60 }, DRAG],
+        ['a sidebar header further down', 'low-sidebar-header', { y: 125 }, NONE],
+        ['a header 20px down', 'in-low-bar', { y: 30 + strip }, NONE],
+        ['a header 130px high', 'in-tall-bar', { y: 30 + strip }, NONE],
+        ['plain page, on the strip\'s last line', 'plain', { y: strip }, DRAG],
+        ['plain page, just below the strip', 'plain', { y: strip + 1 }, NONE],
+        ['a header 20px down, on the strip', 'in-low-bar', { y: strip }, DRAG],
+        ['inside a shadow tree, on the strip', 'in-shadow', { y: strip }, DRAG],
+        ['inside a shadow tree, below it', 'in-shadow', { y: strip + 1 }, NONE],
+        ['a button inside a shadow tree', 'shadow-button', { y: 5 }, NONE],
+        ['the secondary button', 'bar', { button: 2 }, NONE],
+        ['the middle button', 'bar', { button: 1 }, NONE],
+      ];
+      for (const [name, id, options, expected] of cases) {
+        assert.deepEqual(await click(id, options), expected, name);
+      }
+    });
+  }
+
+  test('a double click moves on the first press and acts like a title bar on the second release, at the same point only', async () => {
+    await pages.open(document({ body: layouts.pressPage }));
+    await pages.takeCalls();
+    const sequence = async (events) => {
+      const prevented = [];
+      for (const [type, detail, x] of events) prevented.push(await press('bar', { type, detail, x }));
+      return { prevented, calls: await windowCalls() };
+    };
+    const cases = [
+      ['double click', [['mousedown', 1, 30], ['mouseup', 1, 30], ['mousedown', 2, 30], ['mouseup', 2, 30]],
+        { prevented: [true, false, true, false], calls: [['window_start_drag', {}], ['desktop_titlebar_double_click', {}]] }],
+      ['second release elsewhere', [['mousedown', 1, 30], ['mouseup', 1, 30], ['mousedown', 2, 30], ['mouseup', 2, 31]],
+        { prevented: [true, false, true, false], calls: [['window_start_drag', {}]] }],
+      ['triple click', [['mousedown', 1, 30], ['mouseup', 1, 30], ['mousedown', 2, 30], ['mouseup', 2, 30], ['mousedown', 3, 30], ['mouseup', 3, 30]],
+        { prevented: [true, false, true, false, false, false], calls: [['window_start_drag', {}], ['desktop_titlebar_double_click', {}]] }],
+      ['a release without its press', [['mouseup', 2, 30]], { prevented: [false], calls: [] }],
+    ];
+    for (const [name, events, expected] of cases) assert.deepEqual(await sequence(events), expected, name);
+  });
+
+  test('in full screen and in a secondary window presses are never taken over', async () => {
+    await pages.open(document({ body: layouts.pressPage }));
+    await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: true })');
+    await pages.takeCalls();
+    assert.deepEqual(await click('bar'), NONE, 'full screen');
+    await pages.open(document({ body: layouts.pressPage }), { config: secondaryConfig() });
+    await pages.takeCalls();
+    assert.deepEqual(await click('bar'), NONE, 'secondary window');
+  });
+
+  test('a refused drag is still no press for the page', async () => {
+    await pages.open(document({ body: layouts.pressPage }));
+    await wd.execute('window.__ipcRefuses = true; window.__rejections = 0; window.addEventListener("unhandledrejection", () => window.__rejections++);');
+    assert.equal((await click('bar')).prevented, true);
+    await pages.frames();
+    assert.equal(await wd.execute('return window.__rejections'), 0);
+  });
+});
