@@ -57,6 +57,21 @@ void fit_page_minimum(GtkWindow* window, GtkWidget* view, const WindowOptions& o
         std::min(options.min_inner_size.height, options.inner_size.height - frame_height));
 }
 
+// The window's size takes in its title bar and frame; the page keeps the size it was given.
+// Measured as fit_page_minimum measures, with the page at its minimum.
+void fit_size_to_page(GtkWindow* window, const WindowOptions& options) {
+    int window_width = 0;
+    int window_height = 0;
+    int unused = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, &unused,
+                       nullptr, nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, &unused,
+                       nullptr, nullptr);
+    gtk_window_set_default_size(
+        window, options.inner_size.width + std::max(0, window_width - options.min_inner_size.width),
+        options.inner_size.height + std::max(0, window_height - options.min_inner_size.height));
+}
+
 void on_surface_moved(GdkSurface* surface, gpointer data) {
     static_cast<GtkPlatform*>(data)->window_moved(surface);
 }
@@ -158,6 +173,7 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     }
     gtk_window_set_child(window, content);
     fit_page_minimum(window, GTK_WIDGET(web_view), options);
+    if (!options.overlay_title_bar) fit_size_to_page(window, options);
     if (options.maximized) gtk_window_maximize(window);
 
     auto handle = std::make_unique<WindowHandle>();

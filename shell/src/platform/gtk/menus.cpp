@@ -256,6 +256,7 @@ GtkWidget* new_menu_button(GMenuModel* menus) {
     gtk_widget_set_focus_on_click(button, FALSE);
     // Submenus open beside their item, as in a menu bar, rather than in place of the list.
     GtkWidget* popover = gtk_popover_menu_new_from_model_full(menus, GTK_POPOVER_MENU_NESTED);
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     return button;
 }

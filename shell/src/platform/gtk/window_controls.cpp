@@ -47,8 +47,8 @@ menubutton.overlay-menu > button {
     background: rgb(214, 214, 214);
     color: rgba(0, 0, 0, 0.55);
 }
-menubutton.overlay-menu > button > image {
-    -gtk-icon-size: 10px;
+menubutton.overlay-menu image {
+    -gtk-icon-size: 8px;
 }
 menubutton.overlay-menu > button:hover {
     background: rgb(190, 190, 190);
