@@ -37,12 +37,14 @@ for (const [width, height] of [[1366, 768], [1024, 600]]) {
   });
 }
 
-// The three buttons are 16 px circles centred on the line 26 px from the top, 22 px apart from
-// 22 px in; the page under them is white.
+// The four buttons (close, minimize, maximize, menu) are 16 px circles centred on the line
+// 26 px below the page's top, 21 px apart from 18 px in; the page under them is white. The
+// picture has the window's 4 px frame around the page. The menu button's icon covers its
+// centre, so it is looked at above its icon.
 async function buttonsShown(world, win, name) {
   const { file } = await world.screenshot(win.id, name);
   const pixel = async (x, y) => (await world.x.exec('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'])).trim();
-  const centres = await Promise.all([22, 44, 66].map((x) => pixel(x, 26)));
+  const centres = await Promise.all([[22, 28], [43, 28], [64, 28], [85, 24]].map(([x, y]) => pixel(x, y)));
   const outside = await Promise.all([pixel(100, 26), pixel(44, 60)]);
   const grey = (c) => /^(s?rgb|gray)\(214,214,214\)$|^grey84$|^gray\(84/.test(c.replace(/\s/g, ''));
   assert.ok(outside.every((c) => !grey(c)), `nothing of the controls outside the band: ${outside}`);
@@ -53,7 +55,7 @@ test('the window controls sit in their band and give way in full screen', { time
   const world = await TestWorld.create(t);
   const { win } = await world.startOnSignIn();
   const before = await buttonsShown(world, win, 'controls shown');
-  assert.ok(before.shown, `three buttons in the band: ${before.centres}`);
+  assert.ok(before.shown, `four buttons in the band: ${before.centres}`);
 
   await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-b', 'add,fullscreen']);
   await waitFor(async () => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_FULLSCREEN'), { what: 'full screen' });

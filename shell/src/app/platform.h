@@ -90,6 +90,8 @@ public:
     virtual void set_maximized(std::string_view label, bool maximized) = 0;
     // Lets the user move the window with the pointer, as a press on a title bar does.
     virtual void begin_window_move(std::string_view label) = 0;
+    // Whether the window has the keyboard focus (is the active window); nothing: unknown.
+    virtual std::optional<bool> is_window_focused(std::string_view label) = 0;
 
     // Web views.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
@@ -98,6 +100,8 @@ public:
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
     // Prints the page through the print dialog; the error's text when printing failed.
     virtual std::optional<std::string> print_page(std::string_view label) = 0;
+    // Loads the page on screen again.
+    virtual void reload(std::string_view label) = 0;
 
     // Main loop: runs the task once on the main loop after the delay.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> task) = 0;

@@ -31,6 +31,8 @@ struct FakeWindow {
     bool maximized = false;
     int printed = 0;
     int moves_begun = 0;
+    int reloads = 0;
+    bool focus_query_fails = false;
     // Size and place in the normal state, as the window manager would keep them.
     WindowGeometry geometry;
 };
@@ -133,7 +135,9 @@ public:
             w.focused = false;
         });
     }
+    // One window has the focus at a time, as on a desktop.
     void focus_window(std::string_view label) override {
+        for (auto& [other, w] : windows) w.focused = w.focused && other == label;
         apply("focus", label, [](FakeWindow& w) { w.focused = true; });
     }
     void unminimize_window(std::string_view label) override {
@@ -171,6 +175,11 @@ public:
     void begin_window_move(std::string_view label) override {
         apply("move", label, [](FakeWindow& w) { ++w.moves_begun; });
     }
+    std::optional<bool> is_window_focused(std::string_view label) override {
+        auto* w = window(label);
+        if (w == nullptr || w->focus_query_fails) return std::nullopt;
+        return w->focused;
+    }
     std::optional<std::string> print_page(std::string_view label) override {
         apply("print", label, [](FakeWindow& w) { ++w.printed; });
         return print_error;
@@ -192,6 +201,9 @@ public:
     }
     void evaluate_script(std::string_view label, std::string_view script) override {
         apply("script", label, [&](FakeWindow& w) { w.scripts.emplace_back(script); });
+    }
+    void reload(std::string_view label) override {
+        apply("reload", label, [](FakeWindow& w) { ++w.reloads; });
     }
     void after(std::chrono::milliseconds delay, std::function<void()> task) override {
         timers.push_back({now + delay, std::move(task)});

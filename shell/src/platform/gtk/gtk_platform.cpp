@@ -10,6 +10,7 @@
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/desktop.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/menus.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/notifications.h"
 #include "platform/gtk/printing.h"
@@ -57,6 +58,21 @@ void fit_page_minimum(GtkWindow* window, GtkWidget* view, const WindowOptions& o
         std::min(options.min_inner_size.height, options.inner_size.height - frame_height));
 }
 
+// The window's size takes in its title bar and frame; the page keeps the size it was given.
+// Measured as fit_page_minimum measures, with the page at its minimum.
+void fit_size_to_page(GtkWindow* window, const WindowOptions& options) {
+    int window_width = 0;
+    int window_height = 0;
+    int unused = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, &unused,
+                       nullptr, nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, &unused,
+                       nullptr, nullptr);
+    gtk_window_set_default_size(
+        window, options.inner_size.width + std::max(0, window_width - options.min_inner_size.width),
+        options.inner_size.height + std::max(0, window_height - options.min_inner_size.height));
+}
+
 void on_surface_moved(GdkSurface* surface, gpointer data) {
     static_cast<GtkPlatform*>(data)->window_moved(surface);
 }
@@ -76,6 +92,7 @@ GtkPlatform::~GtkPlatform() {
                                                       GTK_STYLE_PROVIDER(window_controls_style_));
         g_object_unref(window_controls_style_);
     }
+    g_clear_object(&menus_);
     g_clear_object(&web_context_);
     g_clear_object(&network_session_);
 }
@@ -93,6 +110,7 @@ void GtkPlatform::start() {
     launcher_entry_.attach(session_bus);
     status_notifier_.attach(session_bus, *app_);
     add_notification_action(application_, *app_);
+    menus_ = install_menus(application_, *app_);
 }
 
 void GtkPlatform::close_all_windows() {
@@ -145,9 +163,17 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
                                 options.min_inner_size.height);
     GtkWidget* content = GTK_WIDGET(web_view);
     GtkWidget* controls = nullptr;
-    if (options.overlay_title_bar) content = overlay_window_controls(window, content, &controls);
+    GtkWidget* menu_button = new_menu_button(menus_);
+    if (options.overlay_title_bar) {
+        content = overlay_window_controls(window, content, menu_button, &controls);
+    } else {
+        GtkWidget* title_bar = gtk_header_bar_new();
+        gtk_header_bar_pack_end(GTK_HEADER_BAR(title_bar), menu_button);
+        gtk_window_set_titlebar(window, title_bar);
+    }
     gtk_window_set_child(window, content);
     fit_page_minimum(window, GTK_WIDGET(web_view), options);
+    if (!options.overlay_title_bar) fit_size_to_page(window, options);
     if (options.maximized) gtk_window_maximize(window);
 
     auto handle = std::make_unique<WindowHandle>();
@@ -159,12 +185,14 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     handle->app = app_;
     handle->platform = this;
     handle->window_controls = controls;
+    handle->menu_button = menu_button;
     handle->normal_position = options.position;
     handle->place_on_map = options.position.has_value();
     WindowHandle& added = *windows_.emplace(options.label, std::move(handle)).first->second;
     connect_window_events(added);
     connect_web_view_events(added);
     connect_command_channel(added);
+    add_window_menu_actions(added);
 
     webkit_web_view_load_uri(web_view, options.url.c_str());
     if (options.visible) gtk_window_present(window);
@@ -270,6 +298,12 @@ void GtkPlatform::begin_window_move(std::string_view label) {
     if (auto* handle = find(label)) begin_pointer_move(handle->window);
 }
 
+std::optional<bool> GtkPlatform::is_window_focused(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    return gtk_window_is_active(handle->window) != FALSE;
+}
+
 // Only a window in its normal state sits where it returns to; a maximized or full-screen one
 // keeps the place it had before.
 void GtkPlatform::remember_normal_position(WindowHandle& handle) {
@@ -330,6 +364,10 @@ std::optional<std::string> GtkPlatform::print_page(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return std::nullopt;
     return print_web_view(handle->web_view, handle->window);
+}
+
+void GtkPlatform::reload(std::string_view label) {
+    if (auto* handle = find(label)) webkit_web_view_reload(handle->web_view);
 }
 
 void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> task) {

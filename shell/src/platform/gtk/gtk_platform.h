@@ -51,11 +51,13 @@ public:
     std::optional<bool> is_maximized(std::string_view label) override;
     void set_maximized(std::string_view label, bool maximized) override;
     void begin_window_move(std::string_view label) override;
+    std::optional<bool> is_window_focused(std::string_view label) override;
 
     void navigate(std::string_view label, std::string_view url) override;
     void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
     std::optional<std::string> print_page(std::string_view label) override;
+    void reload(std::string_view label) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
 
@@ -92,6 +94,7 @@ private:
     WebKitNetworkSession* network_session_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
     GtkCssProvider* window_controls_style_ = nullptr;
+    GMenuModel* menus_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
     std::vector<std::string> launch_urls_;
     LauncherEntry launcher_entry_;

@@ -38,6 +38,25 @@ windowcontrols.overlay-controls > button:hover {
 windowcontrols.overlay-controls > button:active {
     background: rgb(165, 165, 165);
 }
+menubutton.overlay-menu > button {
+    margin: 0;
+    padding: 0;
+    border: none;
+    border-radius: 50%;
+    box-shadow: none;
+    background: rgb(214, 214, 214);
+    color: rgba(0, 0, 0, 0.55);
+}
+menubutton.overlay-menu image {
+    -gtk-icon-size: 8px;
+}
+menubutton.overlay-menu > button:hover {
+    background: rgb(190, 190, 190);
+}
+menubutton.overlay-menu > button:checked,
+menubutton.overlay-menu > button:active {
+    background: rgb(165, 165, 165);
+}
 )css";
 
 std::string controls_css() {
@@ -45,6 +64,8 @@ std::string controls_css() {
     return "windowcontrols.overlay-controls { border-spacing: " +
            std::to_string(window_control_gap) +
            "px; }\nwindowcontrols.overlay-controls > button { min-width: " + diameter +
+           "; min-height: " + diameter +
+           "; }\nmenubutton.overlay-menu > button { min-width: " + diameter +
            "; min-height: " + diameter + "; }\n" + controls_look_css;
 }
 
@@ -59,7 +80,7 @@ GtkCssProvider* install_window_controls_style(GdkDisplay* display) {
     return provider;
 }
 
-GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content,
+GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content, GtkWidget* menu_button,
                                    GtkWidget** controls_out) {
     // An empty title bar keeps the window client-decorated, and so resizable from its edges,
     // while nothing of it is drawn.
@@ -71,15 +92,22 @@ GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content,
     gtk_window_controls_set_decoration_layout(GTK_WINDOW_CONTROLS(controls),
                                               "close,minimize,maximize:");
     gtk_widget_add_css_class(controls, "overlay-controls");
-    gtk_widget_set_halign(controls, GTK_ALIGN_START);
-    gtk_widget_set_valign(controls, GTK_ALIGN_START);
-    gtk_widget_set_margin_start(controls, window_controls_left);
-    gtk_widget_set_margin_top(controls, window_controls_top);
-    *controls_out = controls;
+    gtk_widget_add_css_class(menu_button, "overlay-menu");
+    gtk_widget_set_valign(menu_button, GTK_ALIGN_CENTER);
+
+    // The menu button is the last of the round buttons in the band.
+    GtkWidget* band = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, window_control_gap);
+    gtk_box_append(GTK_BOX(band), controls);
+    gtk_box_append(GTK_BOX(band), menu_button);
+    gtk_widget_set_halign(band, GTK_ALIGN_START);
+    gtk_widget_set_valign(band, GTK_ALIGN_START);
+    gtk_widget_set_margin_start(band, window_controls_left);
+    gtk_widget_set_margin_top(band, window_controls_top);
+    *controls_out = band;
 
     GtkWidget* overlay = gtk_overlay_new();
     gtk_overlay_set_child(GTK_OVERLAY(overlay), content);
-    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), controls);
+    gtk_overlay_add_overlay(GTK_OVERLAY(overlay), band);
     return overlay;
 }
 

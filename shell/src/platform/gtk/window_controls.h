@@ -1,5 +1,5 @@
 // The overlay title bar: no title bar of its own, the page runs to the top edge, and the
-// close, minimize and maximize buttons sit over the page's top-left corner.
+// close, minimize and maximize buttons and the menu button sit over the page's top-left corner.
 #pragma once
 
 #include <gtk/gtk.h>
@@ -10,7 +10,8 @@ namespace tallowmere::gtk {
 // provider and keeps it installed for as long as windows may use it.
 GtkCssProvider* install_window_controls_style(GdkDisplay* display);
 // Removes the window's title bar and returns the window's new content: the given content with
-// the window controls over it.  The controls widget itself goes to controls.
-GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content, GtkWidget** controls);
+// the window controls and the menu button over it.  The widget holding both goes to controls.
+GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content, GtkWidget* menu_button,
+                                   GtkWidget** controls);
 
 }  // namespace tallowmere::gtk

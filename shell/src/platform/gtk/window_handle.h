@@ -18,6 +18,7 @@ struct WindowHandle {
     GtkWindow* window = nullptr;
     WebKitWebView* web_view = nullptr;
     GtkWidget* window_controls = nullptr;  // overlay windows only
+    GtkWidget* menu_button = nullptr;
     App* app = nullptr;
     GtkPlatform* platform = nullptr;
     // Where the window sits when neither maximized nor in full screen.  The window manager

@@ -1,0 +1,106 @@
+// The menus: seven menus of the shell's own items, which reach handle_menu_event by their
+// identifier, and of standard items, which the platform carries out itself (editing, window
+// management, About, Quit).  Plain data; the platform turns it into its menus and keyboard
+// shortcuts.
+#pragma once
+
+#include <array>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+namespace tallowmere {
+
+// Shortcuts are written as modifiers and a key joined by "+": "CmdOrCtrl+R", "Alt+Left",
+// "CmdOrCtrl+Plus", "F11".  "CmdOrCtrl" is the Control key on this desktop.
+struct Shortcut {
+    bool primary = false;  // CmdOrCtrl
+    bool shift = false;
+    bool alt = false;
+    // One printable character ("R" is written for the R key, "+" for "Plus") or a named key
+    // ("Left", "Right", "F5", "F11").
+    std::string key;
+
+    bool operator==(const Shortcut&) const = default;
+};
+
+// Nothing for a text that is not a shortcut (unknown modifier, no key, a modifier twice).
+std::optional<Shortcut> parse_shortcut(std::string_view text);
+
+struct OwnItem {
+    std::string_view id;
+    std::string_view label;
+    // The first is the one the menu shows; the others are further keys for the same item.
+    std::vector<std::string> shortcuts;
+};
+
+// The items the platform has its own action for, on the window whose menu or key it was.
+enum class StandardItem {
+    about,
+    quit,
+    close_window,
+    undo,
+    redo,
+    cut,
+    copy,
+    paste,
+    select_all,
+    full_screen,
+    minimize,
+    zoom,  // maximizes the window, or gives it its size back
+};
+
+struct StandardEntry {
+    StandardItem item;
+    std::string_view label;
+    std::optional<std::string_view> shortcut;
+    // The focused web view answers the key itself, in text fields and in the page alike, so the
+    // menu only shows it: a shortcut of the shell's own would take the key from the page.
+    bool key_left_to_page = false;
+};
+
+struct MenuEntry {
+    enum class Kind { own, standard, separator };
+    Kind kind;
+    OwnItem own;               // kind own
+    StandardEntry standard{};  // kind standard
+};
+
+struct Menu {
+    std::string_view title;
+    std::vector<MenuEntry> entries;
+};
+
+// The Go menu's jumps to the web apps' main sections; the menu actions read it too.
+struct SectionRow {
+    std::string_view id;
+    std::string_view label;
+    std::string_view key;  // the shortcut is CmdOrCtrl and this key
+    std::string_view section;
+};
+inline constexpr std::array<SectionRow, 4> section_table = {{
+    {"go-home", "Home", "1", "home"},
+    {"go-schedule", "Schedule", "2", "schedule"},
+    {"go-availability", "Availability", "3", "availability"},
+    {"go-people", "People", "4", "people"},
+}};
+
+// The thirteen items of the shell's own, in the order the menus hold them.
+std::vector<OwnItem> own_items();
+
+// The menus from left to right: the application menu ("Tallowmere"), File, Edit, View, Go,
+// Window, Help.
+std::vector<Menu> menu_bar();
+
+// What the About box shows.
+struct AboutInfo {
+    std::string name;
+    std::string version;
+    std::string copyright;
+    std::string website;
+    std::string website_label;
+};
+AboutInfo about_info();
+
+}  // namespace tallowmere
