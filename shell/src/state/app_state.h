@@ -1,6 +1,7 @@
 // The application-wide state record: one per process, owned by the App.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <map>
@@ -37,6 +38,8 @@ struct AppState {
     std::uint64_t notification_counter = 1;
     // A bare executable posts no notifications; it says so once.
     bool notifications_unavailable_said = false;
+    // When each window's web process last ended abnormally and the window reloaded its page.
+    std::map<std::string, std::chrono::steady_clock::time_point> page_crashes;
 };
 
 // The four operations on the persisted record; the setters write the file.

@@ -31,6 +31,7 @@ struct FakeWindow {
     bool maximized = false;
     int printed = 0;
     int moves_begun = 0;
+    int reloads = 0;
     // Size and place in the normal state, as the window manager would keep them.
     WindowGeometry geometry;
 };
@@ -57,8 +58,8 @@ public:
     std::vector<std::string> opened;
     std::vector<std::string> warnings;
 
-    // The fake clock.
-    std::chrono::milliseconds now{0};
+    // The fake clock: time since the fake began, which now() reports too.
+    std::chrono::milliseconds clock{0};
     struct Timer {
         std::chrono::milliseconds due;
         std::function<void()> task;
@@ -66,18 +67,18 @@ public:
     std::vector<Timer> timers;
 
     void advance(std::chrono::milliseconds by) {
-        const auto until = now + by;
+        const auto until = clock + by;
         for (;;) {
             auto next =
                 std::min_element(timers.begin(), timers.end(),
                                  [](const Timer& a, const Timer& b) { return a.due < b.due; });
             if (next == timers.end() || next->due > until) break;
-            now = next->due;
+            clock = next->due;
             auto task = std::move(next->task);
             timers.erase(next);
             task();
         }
-        now = until;
+        clock = until;
     }
 
     // A window built with default options, as if the core had built it.
@@ -159,6 +160,9 @@ public:
         apply("print", label, [](FakeWindow& w) { ++w.printed; });
         return print_error;
     }
+    void reload(std::string_view label) override {
+        apply("reload", label, [](FakeWindow& w) { ++w.reloads; });
+    }
     void open_external(std::string_view url) override { opened.emplace_back(url); }
     std::string titlebar_double_click_action() override { return titlebar_action; }
     bool is_installed_app() override { return installed; }
@@ -178,7 +182,10 @@ public:
         apply("script", label, [&](FakeWindow& w) { w.scripts.emplace_back(script); });
     }
     void after(std::chrono::milliseconds delay, std::function<void()> task) override {
-        timers.push_back({now + delay, std::move(task)});
+        timers.push_back({clock + delay, std::move(task)});
+    }
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::time_point{} + clock;
     }
     std::optional<std::filesystem::path> data_dir() override { return data_directory; }
     std::vector<std::string> launch_urls() override { return launch; }

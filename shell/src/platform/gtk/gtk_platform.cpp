@@ -325,6 +325,10 @@ std::optional<std::string> GtkPlatform::print_page(std::string_view label) {
     return print_web_view(handle->web_view, handle->window);
 }
 
+void GtkPlatform::reload(std::string_view label) {
+    if (auto* handle = find(label)) webkit_web_view_reload(handle->web_view);
+}
+
 void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> task) {
     auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
     g_timeout_add_full(G_PRIORITY_DEFAULT, interval, run_task_once, new Task(std::move(task)),

@@ -54,8 +54,12 @@ public:
     void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
     std::optional<std::string> print_page(std::string_view label) override;
+    void reload(std::string_view label) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
 
     std::optional<std::filesystem::path> data_dir() override;
     std::vector<std::string> launch_urls() override { return launch_urls_; }
