@@ -50,12 +50,14 @@ async function webProcesses(shell) {
   return (await descendants(shell.pid)).filter((p) => p.name.startsWith('WebKitWebProces') || /WebKitWebProcess/.test(p.cmdline.split(' ')[0] ?? ''));
 }
 
-// Kills the web processes of the shell, as a crash would end them, and gives the time.
-async function killWebProcesses(shell) {
-  const processes = await waitFor(async () => {
-    const found = await webProcesses(shell);
-    return found.length ? found : null;
-  }, { what: 'the web process', last: async () => (await descendants(shell.pid)).map((p) => `${p.pid} ${p.name}`) });
+// Kills the web processes of the shell that were running when the page on screen had loaded
+// (`running`), as a crash would end them, and gives the time. The engine starts a spare
+// process once a page has loaded, for the next one; that one is left alone, as a crash of
+// the page's process would leave it.
+async function killWebProcesses(shell, running) {
+  const alive = new Set((await webProcesses(shell)).map((p) => p.pid));
+  const processes = running.filter((p) => alive.has(p.pid));
+  assert.ok(processes.length, 'a web process to kill');
   const at = Date.now();
   for (const p of processes) {
     try {
@@ -71,9 +73,10 @@ test('a killed web process: the page comes back within 2 s, and a second end at 
   const shell = world.launch();
   const win = await world.mainWindow(shell);
   const first = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
+  const running = await webProcesses(shell);
   await world.waitForTitle(win.id, TITLES.commands);
 
-  const killed = await killWebProcesses(shell);
+  const killed = await killWebProcesses(shell, running);
   const again = await world.standIn.waitForDriver((u, d) => u.href === HOME && d.id !== first.id && d.time >= killed.at, {
     timeout: 10000,
     what: 'the page after its process was killed'
@@ -88,8 +91,9 @@ test('a killed web process: the page comes back within 2 s, and a second end at 
   // A second end within 10 s: no reload loop, but the offline launch page (held on screen
   // by a probe the stand-in does not answer yet), which returns to the page once the service
   // answers.
+  const runningAgain = await webProcesses(shell);
   world.standIn.probeMode = 'hang';
-  const second = await killWebProcesses(shell);
+  const second = await killWebProcesses(shell, runningAgain);
   assert.ok(second.at - killed.at < 10000);
   assert.ok(second.pids.every((pid) => !killed.pids.includes(pid)), 'a new web process served the page');
   await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: 10000 });
