@@ -50,21 +50,30 @@ async function webProcesses(shell) {
   return (await descendants(shell.pid)).filter((p) => p.name.startsWith('WebKitWebProces') || /WebKitWebProcess/.test(p.cmdline.split(' ')[0] ?? ''));
 }
 
-// Kills the web processes of the shell that were running when the page on screen had loaded
-// (`running`), as a crash would end them, and gives the time. The engine starts a spare
-// process once a page has loaded, for the next one; that one is left alone, as a crash of
-// the page's process would leave it.
-async function killWebProcesses(shell, running) {
-  const alive = new Set((await webProcesses(shell)).map((p) => p.pid));
-  const processes = running.filter((p) => alive.has(p.pid));
-  assert.ok(processes.length, 'a web process to kill');
+// Memory a process holds, in kB, and when it started, in clock ticks since boot.
+async function measure(pid) {
+  const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
+  const stat = await readFile(`/proc/${pid}/stat`, 'utf8').catch(() => '');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return { rss: Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0), started: Number(fields[19] ?? 0) };
+}
+
+// A web process that holds a page; the spare process the engine starts for the next page holds
+// a few tens of MB until it gets one.
+const PAGE_PROCESS_KB = 100 * 1024;
+
+// Kills the web process that shows the page, as a crash or the kernel's memory killer would end
+// it, and gives the time. Beside it run the launch page's process (the first one) and a spare
+// one; the page's own is the newest that holds a page.
+async function killPageProcess(shell) {
+  const processes = await webProcesses(shell);
+  for (const p of processes) Object.assign(p, await measure(p.pid));
+  const holding = processes.filter((p) => p.rss >= PAGE_PROCESS_KB);
+  assert.ok(holding.length, `a web process that holds a page (${processes.map((p) => `${p.pid}: ${p.rss} kB`)})`);
+  const page = holding.reduce((a, b) => (b.started > a.started ? b : a));
   const at = Date.now();
-  for (const p of processes) {
-    try {
-      process.kill(p.pid, 'SIGKILL');
-    } catch {}
-  }
-  return { at, pids: processes.map((p) => p.pid) };
+  process.kill(page.pid, 'SIGKILL');
+  return { at, pid: page.pid, among: processes.map((p) => `${p.pid} (${p.rss} kB)`) };
 }
 
 test('a killed web process: the page comes back within 2 s, and a second end at once shows the offline page', { timeout: 90000 }, async (t) => {
@@ -73,13 +82,12 @@ test('a killed web process: the page comes back within 2 s, and a second end at 
   const shell = world.launch();
   const win = await world.mainWindow(shell);
   const first = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-  const running = await webProcesses(shell);
   await world.waitForTitle(win.id, TITLES.commands);
 
-  const killed = await killWebProcesses(shell, running);
+  const killed = await killPageProcess(shell);
   const again = await world.standIn.waitForDriver((u, d) => u.href === HOME && d.id !== first.id && d.time >= killed.at, {
     timeout: 10000,
-    what: 'the page after its process was killed'
+    what: `the page after its web process ${killed.pid} was killed (of ${killed.among.join(', ')})`
   });
   t.diagnostic(`the page came back ${again.time - killed.at} ms after the kill`);
   assert.ok(again.time - killed.at <= 2000, `the page came back ${again.time - killed.at} ms after the kill`);
@@ -91,11 +99,10 @@ test('a killed web process: the page comes back within 2 s, and a second end at 
   // A second end within 10 s: no reload loop, but the offline launch page (held on screen
   // by a probe the stand-in does not answer yet), which returns to the page once the service
   // answers.
-  const runningAgain = await webProcesses(shell);
   world.standIn.probeMode = 'hang';
-  const second = await killWebProcesses(shell, runningAgain);
+  const second = await killPageProcess(shell);
   assert.ok(second.at - killed.at < 10000);
-  assert.ok(second.pids.every((pid) => !killed.pids.includes(pid)), 'a new web process served the page');
+  assert.notEqual(second.pid, killed.pid, 'a new web process served the page');
   await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: 10000 });
   const probe = await world.standIn.waitForProbes(1);
   assert.equal(probe.at(-1).host, DOMAIN, "the offline page waits for the page's own origin");
