@@ -1,8 +1,10 @@
 // Pages the shell shows but does not trust get no command through, and nothing changes for
 // the user: no notification, no badge, no remembered location, no offline page, nothing
-// opened, no print dialog, no window state change. Each page tries every command the way the
-// service's pages call them; a frame of another site inside an app page tries every road it
-// might find to the channel; a foreign page keeps calling while it navigates to an app URL.
+// opened, no print dialog, no window state change. A sign-in page tries every command the way
+// the service's pages call them; a page outside the service, which the shell sends to the
+// browser as soon as it starts loading, tries them all at once on its way out; a frame of
+// another site inside an app page tries every road it might find to the channel; a sign-in
+// page keeps calling while it navigates to an app URL.
 //
 // The stand-in serves these foreign hosts too (TestWorld's `hosts`): its proxy tunnels them and
 // the test build trusts its certificate for them, so each page really loads over https.
@@ -75,40 +77,79 @@ async function navigate(world, from, url, arrived = (u) => u.href === url) {
   return world.standIn.waitForDriver((u, d) => d.time >= since && arrived(u), { what: `the page at ${url}` });
 }
 
-test('pages outside the service are refused every command and change nothing', { timeout: 180000 }, async (t) => {
+test('a sign-in page is refused every command and changes nothing', { timeout: 120000 }, async (t) => {
   const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
-  // Each page's address, and the address its document has once loaded: the engine drops the
-  // user name from an address, and what the page then has is plainly another site.
+  const url = `https://${SIGN_IN_HOST}${COMMANDS_PATH}`;
+  const page = await navigate(world, home, url);
+  assert.equal(page.href, url, 'the page is where the test put it');
+  await sleep(300);
+  const before = await snapshot(world, shell, desktop, handlers, win);
+  // The page has the channel's page end, like every top-level page: the refusal is the
+  // shell's. The handler itself is out of its reach.
+  const reach = await page.run(`return {
+    ipc: typeof window.__shellIpc,
+    handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shellIpc)
+  };`);
+  assert.deepEqual(reach.value, { ipc: 'object', handler: 'undefined' });
+  const outcomes = await Promise.all(CALLS.map(([cmd, args]) => page.invoke(cmd, args)));
+  for (const [i, [cmd]] of CALLS.entries()) {
+    const o = outcomes[i];
+    assert.equal(o.ok, false, `${cmd} is refused`);
+    assert.match(o.error, new RegExp(cmd), `${cmd}: the shell's refusal (got "${o.error}")`);
+  }
+  await sleep(SETTLE_MS);
+  assert.deepEqual(await snapshot(world, shell, desktop, handlers, win), before, 'nothing changed');
+  assert.equal(page.gone, false, 'the page is still on screen');
+});
+
+// A page outside the service that calls every command from its first script, before anything
+// of it could be seen, and reports each outcome as it comes.
+const TRY_PATH = '/__try';
+const TRY_PAGE = `<!doctype html><meta charset="utf-8"><title>try</title>
+<script>
+  for (const [cmd, args] of ${JSON.stringify(CALLS)}) {
+    const report = (outcome) => navigator.sendBeacon('/__report', JSON.stringify({ kind: 'try', href: location.href, cmd, ...outcome }));
+    window.__shellIpc.invoke(cmd, args).then(() => report({ ok: true }), (e) => report({ ok: false, error: String(e && e.message) }));
+  }
+</script>`;
+
+test('pages outside the service go to the browser at once, and what they call on their way is refused', { timeout: 180000 }, async (t) => {
+  const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
+  for (const host of [FOREIGN, SUFFIXED, LABELLED]) world.standIn.setServicePage(host, TRY_PATH, TRY_PAGE);
+  world.standIn.setPlainPage(DOMAIN, TRY_PATH, TRY_PAGE);
+  // The browser gets each address as the window was sent to it, the user name included.
   const attacks = [
-    ['the service domain over plain http', `http://${DOMAIN}${COMMANDS_PATH}`],
-    ['a host that ends with the service domain without a dot', `https://${SUFFIXED}${COMMANDS_PATH}`],
-    ['the service domain as a label of another domain', `https://${LABELLED}${COMMANDS_PATH}`],
-    ['the service domain as the user name of another host', `https://${DOMAIN}@${FOREIGN}${COMMANDS_PATH}`, `https://${FOREIGN}${COMMANDS_PATH}`],
-    ['a sign-in host', `https://${SIGN_IN_HOST}${COMMANDS_PATH}`]
+    ['the service domain over plain http', `http://${DOMAIN}${TRY_PATH}`],
+    ['a host that ends with the service domain without a dot', `https://${SUFFIXED}${TRY_PATH}`],
+    ['the service domain as a label of another domain', `https://${LABELLED}${TRY_PATH}`],
+    ['the service domain as the user name of another host', `https://${DOMAIN}@${FOREIGN}${TRY_PATH}`]
   ];
   let page = home;
-  for (const [name, url, loaded = url] of attacks) {
+  for (const [name, url] of attacks) {
     await t.test(name, async () => {
-      page = await navigate(world, page, url, (u) => u.hostname !== DOMAIN || u.protocol === 'http:');
-      assert.equal(page.href, loaded, 'the page is where the test put it');
-      await sleep(300);
       const before = await snapshot(world, shell, desktop, handlers, win);
-      // The page has the channel's page end, like every top-level page: the refusal is the
-      // shell's. The handler itself is out of its reach.
-      const reach = await page.run(`return {
-        ipc: typeof window.__shellIpc,
-        handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shellIpc)
-      };`);
-      assert.deepEqual(reach.value, { ipc: 'object', handler: 'undefined' });
-      const outcomes = await Promise.all(CALLS.map(([cmd, args]) => page.invoke(cmd, args)));
-      for (const [i, [cmd]] of CALLS.entries()) {
-        const o = outcomes[i];
-        assert.equal(o.ok, false, `${cmd} is refused`);
-        assert.match(o.error, new RegExp(cmd), `${cmd}: the shell's refusal (got "${o.error}")`);
-      }
+      const opened = (await handlers.opened()).length;
+      const since = Date.now();
+      await page.run(`location.href = ${JSON.stringify(url)};`);
+      await waitFor(async () => (await handlers.opened()).length > opened, { what: 'the page to go to the browser' });
+      assert.deepEqual((await handlers.opened()).slice(opened), [{ handler: 'browser', url }]);
+      assert.ok(world.standIn.requests.some((r) => r.time >= since && r.path === TRY_PATH), 'the page did start loading');
+      // The window is back on the service's page, loaded again or from the engine's page cache
+      // (the page reports either), and that page answers.
+      await world.standIn.waitForReport((u, r) => u.href === home.href && r.receivedAt >= since && (r.kind === 'load' || r.kind === 'pageshow'), {
+        what: 'the command page back on screen'
+      });
+      await world.waitForTitle(win.id, TITLES.commands);
       await sleep(SETTLE_MS);
+      page = await world.standIn.waitForDriver((u, d) => u.href === home.href && !d.gone, { what: 'the command page' });
+      assert.equal((await page.run('return location.href;')).value, home.href);
       assert.deepEqual(await snapshot(world, shell, desktop, handlers, win), before, 'nothing changed');
-      assert.equal(page.gone, false, 'the page is still on screen');
+      const tried = world.standIn.reports.filter((r) => r.kind === 'try' && r.receivedAt >= since);
+      t.diagnostic(`${tried.length} of ${CALLS.length} calls made before the page went`);
+      for (const r of tried) {
+        assert.equal(r.ok, false, `${r.cmd} is refused`);
+        assert.match(r.error, new RegExp(r.cmd), `${r.cmd}: the shell's refusal (got "${r.error}")`);
+      }
     });
   }
 });
@@ -172,13 +213,14 @@ test('a frame of another site inside an app page finds no road to the channel', 
   assert.ok(!desktop.notifications.some((n) => n.summary === 'frame attack'));
 });
 
-test('a foreign page that navigates to an app URL is refused while the navigation is under way', { timeout: 90000 }, async (t) => {
+// A sign-in page, since it stays in the window, unlike a page outside the service.
+test('a sign-in page that navigates to an app URL is refused while the navigation is under way', { timeout: 90000 }, async (t) => {
   const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
   const target = `https://${DOMAIN}/schedules/raced`;
-  // The app page answers late, so the foreign page stays on screen while the window's
-  // navigation to the app URL is under way.
-  world.standIn.delayPage(DOMAIN, '/schedules/raced', 3000);
-  const foreign = await navigate(world, home, `https://${FOREIGN}${COMMANDS_PATH}`);
+  // The app page answers late, so the sign-in page stays on screen while the window's
+  // navigation to the app URL is under way (and answers before the load watchdog would ask).
+  world.standIn.delayPage(DOMAIN, '/schedules/raced', 2000);
+  const foreign = await navigate(world, home, `https://${SIGN_IN_HOST}${COMMANDS_PATH}`);
   const before = await snapshot(world, shell, desktop, handlers, win);
 
   await foreign.run(`

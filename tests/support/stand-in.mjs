@@ -100,6 +100,9 @@ export class StandIn {
     this.plainPages = new Map();
     this.pageDelays = new Map();
     this.localPages = new Map();
+    this.redirects = new Map();
+    this.stalledPages = new Set();
+    this.stalled = [];
     this.requests = [];
     this.probes = [];
     this.reports = [];
@@ -123,6 +126,9 @@ export class StandIn {
     this.plainPages.clear();
     this.pageDelays.clear();
     this.localPages.clear();
+    this.redirects.clear();
+    this.stalledPages.clear();
+    for (const res of this.stalled.splice(0)) res.destroy();
     for (const driver of this.drivers?.values() ?? []) driver.detach();
     this.drivers?.clear();
     for (const log of [this.requests, this.probes, this.reports, this.tunnels]) log.length = 0;
@@ -192,6 +198,23 @@ export class StandIn {
     this.localPages.set(pathname, html);
   }
 
+  // Navigation: https://<host><pathname> answers with a redirect to `location`.
+  redirectPage(host, pathname, location, status = 302) {
+    this.redirects.set(host + pathname, { location, status });
+  }
+
+  // Navigation: https://<host><pathname> accepts the connection and never answers, as a
+  // service behind a dead network would, until unstallPage(); the requests held until then
+  // are dropped, and the ones after it get the page.
+  stallPage(host, pathname) {
+    this.stalledPages.add(host + pathname);
+  }
+
+  unstallPage(host, pathname) {
+    this.stalledPages.delete(host + pathname);
+    for (const res of this.stalled.splice(0)) res.destroy();
+  }
+
   // Answers the probes held by probeMode 'hang'.
   release(status = 200) {
     for (const res of this.held.splice(0)) {
@@ -232,6 +255,17 @@ export class StandIn {
     }
     const delay = this.pageDelays.get(hostname + url.pathname);
     if (delay) await sleep(delay);
+    // Navigation: redirects and pages that never answer.
+    const redirect = scheme === 'https' ? this.redirects.get(hostname + url.pathname) : undefined;
+    if (redirect) {
+      res.writeHead(redirect.status, { location: redirect.location, 'cache-control': 'no-store' });
+      res.end();
+      return;
+    }
+    if (scheme === 'https' && this.stalledPages.has(hostname + url.pathname)) {
+      this.stalled.push(res);
+      return;
+    }
     if (url.pathname === DOWNLOAD_PATH) {
       await this.serveDownload(req, res, url);
       return;
@@ -485,6 +519,7 @@ export class StandIn {
   async close() {
     for (const driver of this.drivers.values()) driver.detach();
     for (const res of this.held.splice(0)) res.destroy();
+    for (const res of this.stalled.splice(0)) res.destroy();
     for (const socket of this.sockets) socket.destroy();
     await Promise.all(
       [this.https, this.http, this.proxy, this.local]

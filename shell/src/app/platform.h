@@ -100,11 +100,13 @@ public:
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
     // Prints the page through the print dialog; the error's text when printing failed.
     virtual std::optional<std::string> print_page(std::string_view label) = 0;
-    // Loads the page on screen again.
+    // Loads the page the web view shows again, in a new web process when its own has ended.
     virtual void reload(std::string_view label) = 0;
 
     // Main loop: runs the task once on the main loop after the delay.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
+    // The main loop's clock, which only moves forward.
+    virtual std::chrono::steady_clock::time_point now() = 0;
 
     // Desktop.
     virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory

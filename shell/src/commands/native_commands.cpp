@@ -30,15 +30,8 @@ void desktop_notify(App& app, std::string_view title, std::string_view body) {
                       first_characters(body, notification_body_limit));
 }
 
-std::string offline_page_url(std::string_view target) {
-    return launch_page_url() + "?" +
-           url::form_urlencode({{"to", std::string(target)}, {"offline", "1"}});
-}
-
 void desktop_offline(App& app, std::string_view label, std::string_view address) {
-    const auto parsed = url::parse(address);
-    const std::string target = parsed && is_app_url(*parsed) ? parsed->href() : default_start_url();
-    app.platform.navigate(label, offline_page_url(target));
+    app.platform.navigate(label, offline_page_for(address));
 }
 
 void desktop_remember(App& app, std::string_view label, std::string_view address) {

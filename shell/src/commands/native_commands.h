@@ -21,9 +21,6 @@ std::optional<std::string> desktop_open_external(App& app, std::string_view url)
 void desktop_titlebar_double_click(App& app, std::string_view label);
 void window_start_drag(App& app, std::string_view label);
 
-// The launch page in its offline state, returning to the target once the service answers.
-std::string offline_page_url(std::string_view target);
-
 inline constexpr std::size_t notification_title_limit = 200;
 inline constexpr std::size_t notification_body_limit = 1000;
 

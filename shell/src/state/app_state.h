@@ -1,6 +1,7 @@
 // The application-wide state record: one per process, owned by the App.
 #pragma once
 
+#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -54,6 +55,8 @@ struct AppState {
     std::optional<double> launcher_progress;
     // The microphone questions on screen, by host, with the requests waiting for the answer.
     std::map<std::string, std::vector<std::function<void(bool)>>> microphone_questions;
+    // When each window's web process last ended abnormally and the window reloaded its page.
+    std::map<std::string, std::chrono::steady_clock::time_point> page_crashes;
 };
 
 // The four operations on the persisted record; the setters write the file.

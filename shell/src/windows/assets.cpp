@@ -1,6 +1,8 @@
 #include "windows/assets.h"
 
 #include "build_settings.h"
+#include "policy/policy.h"
+#include "url/url.h"
 
 namespace tallowmere {
 namespace embedded {
@@ -19,6 +21,16 @@ std::optional<Asset> app_asset(std::string_view path) {
 
 std::string launch_page_url() {
     return std::string(settings::asset_scheme) + "://localhost/index.html";
+}
+
+std::string offline_page_url(std::string_view target) {
+    return launch_page_url() + "?" +
+           url::form_urlencode({{"to", std::string(target)}, {"offline", "1"}});
+}
+
+std::string offline_page_for(std::string_view address) {
+    const auto parsed = url::parse(address);
+    return offline_page_url(parsed && is_app_url(*parsed) ? parsed->href() : default_start_url());
 }
 
 }  // namespace tallowmere

@@ -18,5 +18,10 @@ std::string_view bridge_source();
 std::optional<Asset> app_asset(std::string_view path);
 // The launch page's address on the app-asset origin.
 std::string launch_page_url();
+// The launch page in its offline state, returning to the target once the service answers.
+std::string offline_page_url(std::string_view target);
+// The offline launch page for a page that could not be shown: it returns to the page when that
+// is one of the service's, else to the default start URL.
+std::string offline_page_for(std::string_view address);
 
 }  // namespace tallowmere

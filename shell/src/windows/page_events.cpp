@@ -2,24 +2,37 @@
 
 #include "policy/policy.h"
 #include "url/url.h"
+#include "windows/load_watchdog.h"
 #include "windows/main_window.h"
+#include "windows/navigation.h"
 #include "windows/page_sync.h"
 #include "windows/window_title.h"
 
 namespace tallowmere {
 
-// Every navigation is let through until the navigation policy decides otherwise.
-bool decide_navigation(App&, std::string_view, std::string_view) {
-    return true;
+// A URL the parser refuses belongs to no class, and goes nowhere.
+bool decide_navigation(App& app, std::string_view label, std::string_view url) {
+    const auto parsed = url::parse(url);
+    return parsed && allow_navigation(app, label, *parsed);
 }
 
-// New windows are refused until pop-ups get their own windows.
-void handle_new_window_request(App&, std::string_view, std::string_view) {}
+void handle_new_window_request(App& app, std::string_view, std::string_view url) {
+    if (const auto parsed = url::parse(url)) open_new_window(app, *parsed);
+}
 
-// Nothing keeps watch over loads yet, so their start and their failure change nothing.
-void handle_load_started(App&, std::string_view, std::string_view) {}
+// The watchdog's record comes first, so that a foreign page that started still settles the
+// navigation that led to it.
+void handle_load_started(App& app, std::string_view label, std::string_view url) {
+    mark_started(app, label);
+    if (const auto parsed = url::parse(url)) send_foreign_page_away(app, label, *parsed);
+}
 
-void handle_load_failed(App&, std::string_view, std::string_view) {}
+// While a watched navigation waits, the page on screen stays: it is the page that carries the
+// bridge and the service's origin, from which the watchdog's probe can still reach the offline
+// page.  The engine's error page has neither.
+bool handle_load_failed(App& app, std::string_view label, std::string_view) {
+    return !is_watching(app.state, label);
+}
 
 void handle_load_finished(App& app, std::string_view label, std::string_view url) {
     sync_page(app, label);

@@ -12,12 +12,14 @@ bool decide_navigation(App& app, std::string_view label, std::string_view url);
 // A page asked for a new window (window.open or a target=_blank link); the engine's request
 // itself is always refused, whatever this does.
 void handle_new_window_request(App& app, std::string_view label, std::string_view url);
-// A top-frame load began; the URL is the one being loaded.
+// A top-frame load began to arrive: the engine has the page's answer and shows it from now on.
+// The URL is the one being loaded.
 void handle_load_started(App& app, std::string_view label, std::string_view url);
 // A top-frame load ended with its page shown.
 void handle_load_finished(App& app, std::string_view label, std::string_view url);
 // A top-frame load failed or was cancelled: nothing of it is shown, so it counts as no load.
-void handle_load_failed(App& app, std::string_view label, std::string_view url);
+// True when the engine may put its error page in place of the page on screen.
+bool handle_load_failed(App& app, std::string_view label, std::string_view url);
 void handle_title_changed(App& app, std::string_view label, std::string_view title);
 
 }  // namespace tallowmere

@@ -5,6 +5,7 @@
 #include "build_settings.h"
 #include "support/fake_platform.h"
 #include "url/url.h"
+#include "windows/assets.h"
 
 namespace tallowmere {
 namespace {

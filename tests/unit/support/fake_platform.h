@@ -70,8 +70,8 @@ public:
     };
     std::vector<Asked> questions;  // answered by the test through `answer`
 
-    // The fake clock.
-    std::chrono::milliseconds now{0};
+    // The fake clock: time since the fake began, which now() reports too.
+    std::chrono::milliseconds clock{0};
     struct Timer {
         std::chrono::milliseconds due;
         std::function<void()> task;
@@ -79,18 +79,18 @@ public:
     std::vector<Timer> timers;
 
     void advance(std::chrono::milliseconds by) {
-        const auto until = now + by;
+        const auto until = clock + by;
         for (;;) {
             auto next =
                 std::min_element(timers.begin(), timers.end(),
                                  [](const Timer& a, const Timer& b) { return a.due < b.due; });
             if (next == timers.end() || next->due > until) break;
-            now = next->due;
+            clock = next->due;
             auto task = std::move(next->task);
             timers.erase(next);
             task();
         }
-        now = until;
+        clock = until;
     }
 
     // A window built with default options, as if the core had built it.
@@ -206,7 +206,10 @@ public:
         apply("reload", label, [](FakeWindow& w) { ++w.reloads; });
     }
     void after(std::chrono::milliseconds delay, std::function<void()> task) override {
-        timers.push_back({now + delay, std::move(task)});
+        timers.push_back({clock + delay, std::move(task)});
+    }
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::time_point{} + clock;
     }
     std::optional<std::filesystem::path> data_dir() override { return data_directory; }
     std::vector<std::string> launch_urls() override { return launch; }

@@ -60,6 +60,9 @@ public:
     void reload(std::string_view label) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
+    std::chrono::steady_clock::time_point now() override {
+        return std::chrono::steady_clock::now();
+    }
 
     std::optional<std::filesystem::path> data_dir() override;
     std::vector<std::string> launch_urls() override { return launch_urls_; }

@@ -5,6 +5,7 @@
 
 #include "platform/gtk/command_channel.h"
 #include "windows/device_access.h"
+#include "windows/page_crash.h"
 #include "windows/page_events.h"
 
 namespace tallowmere::gtk {
@@ -54,33 +55,26 @@ GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer da
     return nullptr;
 }
 
-// The engine names the URL being loaded at the load's start only when the shell asked for the
-// load; for one a page started (a link, a script, a form) the active URI still names the page
-// on screen until the engine has the new URL, a moment later.  The start is reported with the
-// URL being loaded: at once when it is known, else as soon as the engine names it.
-void report_load_start(WindowHandle& handle, std::string_view uri) {
-    handle.load_start_pending = false;
-    handle_load_started(*handle.app, handle.label, uri);
-}
-
+// A page has started once its load commits: the engine has the page's answer and shows it from
+// then on.  A navigation the network leaves unanswered never gets there, which is what the
+// load watchdog waits for; and the URL is then the one really loaded, after any redirect.  The
+// engine's error page for a failed load commits too, but it is no page that started.
 void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     const std::string uri = current_uri(web_view);
     switch (event) {
         case WEBKIT_LOAD_STARTED:
             handle.load_failed = false;
-            if (uri != handle.committed_uri) {
-                report_load_start(handle, uri);
-            } else {
-                handle.load_start_pending = true;
-            }
+            // The error page's load follows its failure at once, under the failing URL.
+            handle.error_page_load = handle.error_page_for == uri;
+            handle.error_page_for.reset();
             break;
         case WEBKIT_LOAD_REDIRECTED:
-            if (handle.load_start_pending) report_load_start(handle, uri);
             break;
         case WEBKIT_LOAD_COMMITTED:
-            if (handle.load_start_pending) report_load_start(handle, uri);
-            handle.committed_uri = uri;
+            if (!std::exchange(handle.error_page_load, false)) {
+                handle_load_started(*handle.app, handle.label, uri);
+            }
             break;
         case WEBKIT_LOAD_FINISHED:
             if (!std::exchange(handle.load_failed, false)) {
@@ -90,20 +84,23 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     }
 }
 
-void on_uri_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
-    auto& handle = *static_cast<WindowHandle*>(data);
-    if (handle.load_start_pending) report_load_start(handle, current_uri(web_view));
-}
-
 // A failed or cancelled load still ends with a "finished" event, which then closes nothing.
 gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError*,
                         gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
-    const std::string_view uri = failing_uri != nullptr ? failing_uri : "";
-    if (handle.load_start_pending) report_load_start(handle, uri);
+    const std::string uri = failing_uri != nullptr ? failing_uri : "";
     handle.load_failed = true;
-    handle_load_failed(*handle.app, handle.label, uri);
-    return FALSE;  // the engine shows its error page as usual
+    if (!handle_load_failed(*handle.app, handle.label, uri)) return TRUE;  // the page stays
+    handle.error_page_for = uri;
+    return FALSE;  // the engine shows its error page
+}
+
+// Ending a view's process on purpose (the window closing) is no crash.
+void on_web_process_terminated(WebKitWebView* web_view, WebKitWebProcessTerminationReason reason,
+                               gpointer data) {
+    if (reason == WEBKIT_WEB_PROCESS_TERMINATED_BY_API) return;
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_page_crashed(*handle.app, handle.label, current_uri(web_view));
 }
 
 void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
@@ -182,11 +179,12 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
     g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
-    g_signal_connect(handle.web_view, "notify::uri", G_CALLBACK(on_uri_changed), &handle);
     g_signal_connect(handle.web_view, "load-failed", G_CALLBACK(on_load_failed), &handle);
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
     g_signal_connect(handle.web_view, "permission-request", G_CALLBACK(on_permission_request),
                      &handle);
+    g_signal_connect(handle.web_view, "web-process-terminated",
+                     G_CALLBACK(on_web_process_terminated), &handle);
 }
 
 }  // namespace tallowmere::gtk

@@ -30,10 +30,10 @@ struct WindowHandle {
     bool maximize_on_show = false;
     // The current top-frame load failed; its "finished" event closes a failure, not a page.
     bool load_failed = false;
-    // A load has started whose URL the engine has not named yet; and the URL of the page on
-    // screen, which the engine still names until then.
-    bool load_start_pending = false;
-    std::string committed_uri;
+    // A failed load whose error page the engine is about to show, by its URL; and the load of
+    // that error page under way.
+    std::optional<std::string> error_page_for;
+    bool error_page_load = false;
     // Pending check of the window's place after the window manager moved it.
     guint position_check = 0;
 };

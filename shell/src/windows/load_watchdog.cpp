@@ -1,0 +1,42 @@
+#include "windows/load_watchdog.h"
+
+#include <cstdint>
+#include <nlohmann/json.hpp>
+
+namespace tallowmere {
+
+void arm(App& app, std::string_view label, const url::Url& target) {
+    LoadWatch& watch = app.state.load_watch[std::string(label)];
+    ++watch.generation;
+    watch.started = false;
+    // Only the newest navigation of a window may send the probe: an older timer finds another
+    // generation and lets it be.
+    const std::uint64_t generation = watch.generation;
+    app.platform.after(load_watch_limit,
+                       [&app, label = std::string(label), target = target.href(), generation] {
+                           const auto found = app.state.load_watch.find(label);
+                           if (found == app.state.load_watch.end()) return;
+                           if (found->second.generation != generation || found->second.started)
+                               return;
+                           if (!app.platform.has_window(label)) return;
+                           app.platform.evaluate_script(label, probe_script(target));
+                       });
+}
+
+void mark_started(App& app, std::string_view label) {
+    const auto found = app.state.load_watch.find(std::string(label));
+    if (found != app.state.load_watch.end()) found->second.started = true;
+}
+
+bool is_watching(const AppState& state, std::string_view label) {
+    const auto found = state.load_watch.find(std::string(label));
+    return found != state.load_watch.end() && !found->second.started;
+}
+
+std::string probe_script(std::string_view target) {
+    const std::string quoted = nlohmann::json(std::string(target))
+                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
+    return "window.__tmDesktop && window.__tmDesktop.checkReachable(" + quoted + ")";
+}
+
+}  // namespace tallowmere

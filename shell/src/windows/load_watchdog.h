@@ -1,0 +1,27 @@
+// The page-load watchdog: a navigation to the service or to a sign-in page that has had no
+// answer after a while makes the page on screen test the connection itself, through the engine's
+// own network stack; when that test fails the page asks for the offline launch page.
+#pragma once
+
+#include <chrono>
+#include <string>
+#include <string_view>
+
+#include "app/app.h"
+#include "url/url.h"
+
+namespace tallowmere {
+
+inline constexpr std::chrono::milliseconds load_watch_limit{3500};
+
+// A watched navigation of the window begins; it replaces any earlier one of the same window.
+void arm(App& app, std::string_view label, const url::Url& target);
+// A page has started loading in the window: its watched navigation, if any, is settled.
+void mark_started(App& app, std::string_view label);
+// The window's latest watched navigation has not yet started loading.
+bool is_watching(const AppState& state, std::string_view label);
+
+// Asks the page's bridge to test whether the target's origin answers.
+std::string probe_script(std::string_view target);
+
+}  // namespace tallowmere

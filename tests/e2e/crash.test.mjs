@@ -1,0 +1,117 @@
+// The web process of the main window ends abnormally (killed here, as the kernel's memory killer
+// or a crash would end it): the window shows its page again by itself; when it ends again at
+// once, the window shows the offline launch page, which leads back to the page.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { readFile, readdir } from 'node:fs/promises';
+import { TestWorld } from './lib/session.mjs';
+import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+import { waitFor } from '../support/wait.mjs';
+
+const settings = buildSettings();
+const DOMAIN = settings.serviceDomain;
+const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
+const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
+
+// Every process below `root`, as { pid, name, cmdline }.
+async function descendants(root) {
+  const parents = new Map();
+  const names = new Map();
+  for (const entry of await readdir('/proc')) {
+    if (!/^\d+$/.test(entry)) continue;
+    try {
+      const stat = await readFile(`/proc/${entry}/stat`, 'utf8');
+      // The name is in parentheses and may hold spaces; the parent's pid follows the state.
+      const close = stat.lastIndexOf(')');
+      names.set(Number(entry), stat.slice(stat.indexOf('(') + 1, close));
+      parents.set(Number(entry), Number(stat.slice(close + 2).split(' ')[1]));
+    } catch {
+      // gone meanwhile
+    }
+  }
+  const found = [];
+  const below = (pid) => {
+    for (const [child, parent] of parents) {
+      if (parent !== pid) continue;
+      found.push({ pid: child, name: names.get(child) });
+      below(child);
+    }
+  };
+  below(root);
+  for (const p of found) p.cmdline = (await readFile(`/proc/${p.pid}/cmdline`, 'utf8').catch(() => '')).split('\0').join(' ').trim();
+  return found;
+}
+
+// The shell's web processes: the engine's WebKitWebProcess programs (the kernel keeps the first
+// 15 characters of a program's name), not its network process.
+async function webProcesses(shell) {
+  return (await descendants(shell.pid)).filter((p) => p.name.startsWith('WebKitWebProces') || /WebKitWebProcess/.test(p.cmdline.split(' ')[0] ?? ''));
+}
+
+// Memory a process holds, in kB, and when it started, in clock ticks since boot.
+async function measure(pid) {
+  const status = await readFile(`/proc/${pid}/status`, 'utf8').catch(() => '');
+  const stat = await readFile(`/proc/${pid}/stat`, 'utf8').catch(() => '');
+  const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
+  return { rss: Number(/^VmRSS:\s+(\d+)/m.exec(status)?.[1] ?? 0), started: Number(fields[19] ?? 0) };
+}
+
+// A web process that holds a page; the spare process the engine starts for the next page holds
+// a few tens of MB until it gets one.
+const PAGE_PROCESS_KB = 100 * 1024;
+
+// Kills the web process that shows the page, as a crash or the kernel's memory killer would end
+// it, and gives the time. Beside it run the launch page's process (the first one) and a spare
+// one; the page's own is the newest that holds a page.
+async function killPageProcess(shell) {
+  const processes = await webProcesses(shell);
+  for (const p of processes) Object.assign(p, await measure(p.pid));
+  const holding = processes.filter((p) => p.rss >= PAGE_PROCESS_KB);
+  assert.ok(holding.length, `a web process that holds a page (${processes.map((p) => `${p.pid}: ${p.rss} kB`)})`);
+  const page = holding.reduce((a, b) => (b.started > a.started ? b : a));
+  const at = Date.now();
+  process.kill(page.pid, 'SIGKILL');
+  return { at, pid: page.pid, among: processes.map((p) => `${p.pid} (${p.rss} kB)`) };
+}
+
+test('a killed web process: the page comes back within 2 s, and a second end at once shows the offline page', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  await world.writeState({ lastUrl: HOME, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const first = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
+  await world.waitForTitle(win.id, TITLES.commands);
+
+  const killed = await killPageProcess(shell);
+  const again = await world.standIn.waitForDriver((u, d) => u.href === HOME && d.id !== first.id && d.time >= killed.at, {
+    timeout: 10000,
+    what: `the page after its web process ${killed.pid} was killed (of ${killed.among.join(', ')})`
+  });
+  t.diagnostic(`the page came back ${again.time - killed.at} ms after the kill`);
+  assert.ok(again.time - killed.at <= 2000, `the page came back ${again.time - killed.at} ms after the kill`);
+  await world.waitForTitle(win.id, TITLES.commands);
+  assert.ok(shell.running, 'the shell itself lives on');
+  const { value } = await again.run('return location.href;');
+  assert.equal(value, HOME, 'the same page');
+
+  // A second end within 10 s: no reload loop, but the offline launch page (held on screen
+  // by a probe the stand-in does not answer yet), which returns to the page once the service
+  // answers.
+  world.standIn.probeMode = 'hang';
+  const second = await killPageProcess(shell);
+  assert.ok(second.at - killed.at < 10000);
+  assert.notEqual(second.pid, killed.pid, 'a new web process served the page');
+  await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: 10000 });
+  const probe = await world.standIn.waitForProbes(1);
+  assert.equal(probe.at(-1).host, DOMAIN, "the offline page waits for the page's own origin");
+  assert.ok(!world.standIn.driversWhere((u, d) => d.time >= second.at).length, 'the page was not reloaded');
+  world.standIn.probeMode = 'answer';
+  world.standIn.release(200);
+  await world.standIn.waitForDriver((u, d) => u.href === HOME && d.time >= second.at, {
+    timeout: 20000,
+    what: 'the page again, from the offline page'
+  });
+  await world.waitForTitle(win.id, TITLES.commands);
+});

@@ -1,0 +1,112 @@
+// A navigation to the service that gets no answer: after 3.5 s the page on screen tests the
+// connection itself, and when that fails the window shows the offline launch page, which
+// returns to the wanted page once the service answers again.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { TestWorld } from './lib/session.mjs';
+import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+import { sleep } from '../support/wait.mjs';
+
+const settings = buildSettings();
+const DOMAIN = settings.serviceDomain;
+const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
+const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
+const WATCH_MS = 3500;
+const PROBE_LIMIT_MS = 6000;
+
+// The bridge's reachability check, for a bridge that does not have it yet; a bridge that has it
+// keeps its own.
+const CHECK_REACHABLE = `
+  const desktop = window.__tmDesktop;
+  if (!(desktop && typeof desktop.checkReachable === 'function')) {
+    const checkReachable = (target) => {
+      let origin;
+      try { origin = new URL(target).origin; } catch { return; }
+      const controller = new AbortController();
+      const limit = setTimeout(() => controller.abort(), ${PROBE_LIMIT_MS});
+      fetch(origin + '/favicon.ico?tm-desktop-check=' + Date.now(), { mode: 'no-cors', cache: 'no-store', signal: controller.signal })
+        .then(() => clearTimeout(limit), () => {
+          clearTimeout(limit);
+          window.__shellIpc.invoke('desktop_offline', { url: target }).catch(() => {});
+        });
+    };
+    window.__tmDesktop = Object.freeze(Object.assign({}, desktop, { checkReachable }));
+  }
+  return typeof window.__tmDesktop.checkReachable;`;
+
+// How the service goes away, and how it comes back.
+const OUTAGES = [
+  {
+    name: 'a page that accepts the connection and never answers',
+    path: '/schedules/stalled',
+    down: (standIn, path) => {
+      standIn.stallPage(DOMAIN, path);
+      standIn.probeMode = 'hang';
+    },
+    up: (standIn, path) => {
+      standIn.unstallPage(DOMAIN, path);
+      standIn.probeMode = 'answer';
+      standIn.release(200);
+    },
+    // The probe waits out its limit before it gives up.
+    offlineAfterProbe: PROBE_LIMIT_MS + 3000
+  },
+  {
+    name: 'a network that drops every connection (the load fails at once)',
+    path: '/schedules/dropped',
+    down: (standIn) => standIn.setUp(false),
+    up: (standIn) => standIn.setUp(true),
+    offlineAfterProbe: 4000
+  }
+];
+
+for (const outage of OUTAGES) {
+  test(`watchdog: ${outage.name} ends on the offline page, which comes back`, { timeout: 120000 }, async (t) => {
+    const world = await TestWorld.create(t);
+    await world.writeState({ lastUrl: HOME, zoom: null });
+    const shell = world.launch();
+    const win = await world.mainWindow(shell);
+    const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
+    await world.waitForTitle(win.id, TITLES.commands);
+    assert.equal((await home.run(CHECK_REACHABLE)).value, 'function');
+    const probesBefore = world.standIn.probes.length;
+
+    const target = `https://${DOMAIN}${outage.path}?week=3&team=a b`;
+    const wanted = new URL(target).href;
+    // The page leaves a moment after it has answered, once the service has gone.
+    const { value: navigated } = await home.run(`
+      setTimeout(() => { location.href = ${JSON.stringify(target)}; }, 500);
+      return Date.now() + 500;`);
+    outage.down(world.standIn, outage.path);
+
+    // The page on screen sends the probe once the watchdog's time is up, not before.
+    // The navigation began no earlier than the page's timer said. How late the probe comes
+    // after the watchdog's time depends on how busy the machine is; it is waited for generously.
+    const probe = await world.standIn.waitForProbes(probesBefore + 1, { timeout: WATCH_MS + 10000 }).then((p) => p.at(-1));
+    assert.ok(world.standIn.requests.some((r) => r.path === outage.path && r.time < probe.time), 'the page was asked for first');
+    assert.ok(probe.time - navigated >= WATCH_MS - 50, `probe ${probe.time - navigated} ms after the navigation`);
+    assert.equal(probe.host, DOMAIN, "the probe goes to the wanted page's origin");
+
+    // The offline page's "to" shows when it returns: the launch page knows no other way back.
+    await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: outage.offlineAfterProbe + 5000 });
+    const offlineAfter = Date.now() - probe.time;
+    assert.ok(offlineAfter < outage.offlineAfterProbe, `offline page ${offlineAfter} ms after the probe`);
+    // The launch page runs in a web process of its own, whose first picture may come a while
+    // after its title on a busy machine; until then the view keeps the page before.
+    await sleep(2000);
+    await world.screenshot(win.id, `offline after ${outage.name}`);
+
+    const upAt = Date.now();
+    outage.up(world.standIn, outage.path);
+    await world.standIn.waitForReport((u, r) => u.href === wanted && r.receivedAt >= upAt, {
+      timeout: 30000,
+      what: 'the wanted page once the service answers'
+    });
+    await world.waitForTitle(win.id, TITLES.schedule(outage.path.split('/').at(-1)));
+    const probesNow = world.standIn.probes.length;
+    await sleep(WATCH_MS + 1000);
+    assert.equal(world.standIn.probes.length, probesNow, 'the page arrived: no probe after it');
+  });
+}
