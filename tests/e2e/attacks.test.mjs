@@ -66,6 +66,10 @@ async function attackWorld(t) {
   // The channel works in this run: the service's own page gets its badge shown.
   assert.equal((await home.invoke('desktop_set_badge', { count: 1 })).ok, true);
   await desktop.waitForUpdates(1);
+  // A page of the service that shows no unread count clears the badge when it loads again, as
+  // the command page does after each attack; so the attacks start from no badge.
+  assert.equal((await home.invoke('desktop_set_badge', { count: 0 })).ok, true);
+  await desktop.waitForUpdates(2);
   return { world, desktop, handlers, shell, win, home };
 }
 

@@ -42,6 +42,8 @@ import sys
 
 from gi.repository import Gio, GLib
 
+from bus_events import plain, say
+
 NAME = "org.freedesktop.Notifications"
 PATH = "/org/freedesktop/Notifications"
 LAUNCHER = "com.canonical.Unity.LauncherEntry"
@@ -120,21 +122,6 @@ def sandboxed():
     if os.path.exists("/.flatpak-info"):
         return True
     return "1" in (os.environ.get("GTK_USE_PORTAL", ""), os.environ.get("GIO_USE_PORTALS", ""))
-
-
-def say(**event):
-    print(json.dumps(event), flush=True)
-
-
-def plain(value):
-    """A hint or property as JSON can carry it; image data becomes its length."""
-    if isinstance(value, (bytes, bytearray)):
-        return {"bytes": len(value)}
-    if isinstance(value, (list, tuple)):
-        return [plain(v) for v in value]
-    if isinstance(value, dict):
-        return {k: plain(v) for k, v in value.items()}
-    return value
 
 
 def main():

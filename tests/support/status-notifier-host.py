@@ -32,6 +32,8 @@ import sys
 
 from gi.repository import Gio, GLib
 
+from bus_events import plain, say
+
 NAME = "org.kde.StatusNotifierWatcher"
 PATH = "/StatusNotifierWatcher"
 ITEM = "org.kde.StatusNotifierItem"
@@ -61,20 +63,6 @@ INTERFACE = """
     <signal name="StatusNotifierHostUnregistered"/>
   </interface>
 </node>"""
-
-
-def say(**event):
-    print(json.dumps(event), flush=True)
-
-
-def plain(value):
-    if isinstance(value, (bytes, bytearray)):
-        return {"bytes": len(value)}
-    if isinstance(value, (list, tuple)):
-        return [plain(v) for v in value]
-    if isinstance(value, dict):
-        return {k: plain(v) for k, v in value.items()}
-    return value
 
 
 def main():

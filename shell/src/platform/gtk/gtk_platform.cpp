@@ -39,38 +39,36 @@ void delete_task(gpointer data) {
 // full-screen state is known by then.
 constexpr guint position_settle_ms = 300;
 
+// What the window adds around its page (frame, title bar), measured with the page at its
+// minimum size.
+Size measure_frame(GtkWindow* window, const WindowOptions& options) {
+    int width = 0;
+    int height = 0;
+    int unused = 0;
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &width, &unused, nullptr,
+                       nullptr);
+    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &height, &unused, nullptr,
+                       nullptr);
+    return {std::max(0, width - options.min_inner_size.width),
+            std::max(0, height - options.min_inner_size.height)};
+}
+
 // The window's size includes its frame, the page area's minimum does not: on a screen smaller
 // than the minimum, where the window was given the whole screen, the page area gives way by the
 // frame so that the frame does not push the window off the screen.
 void fit_page_minimum(GtkWindow* window, GtkWidget* view, const WindowOptions& options) {
     gtk_widget_realize(GTK_WIDGET(window));
-    int window_width = 0;
-    int window_height = 0;
-    int unused = 0;
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, &unused,
-                       nullptr, nullptr);
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, &unused,
-                       nullptr, nullptr);
-    const int frame_width = std::max(0, window_width - options.min_inner_size.width);
-    const int frame_height = std::max(0, window_height - options.min_inner_size.height);
+    const Size frame = measure_frame(window, options);
     gtk_widget_set_size_request(
-        view, std::min(options.min_inner_size.width, options.inner_size.width - frame_width),
-        std::min(options.min_inner_size.height, options.inner_size.height - frame_height));
+        view, std::min(options.min_inner_size.width, options.inner_size.width - frame.width),
+        std::min(options.min_inner_size.height, options.inner_size.height - frame.height));
 }
 
 // The window's size takes in its title bar and frame; the page keeps the size it was given.
-// Measured as fit_page_minimum measures, with the page at its minimum.
 void fit_size_to_page(GtkWindow* window, const WindowOptions& options) {
-    int window_width = 0;
-    int window_height = 0;
-    int unused = 0;
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &window_width, &unused,
-                       nullptr, nullptr);
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &window_height, &unused,
-                       nullptr, nullptr);
-    gtk_window_set_default_size(
-        window, options.inner_size.width + std::max(0, window_width - options.min_inner_size.width),
-        options.inner_size.height + std::max(0, window_height - options.min_inner_size.height));
+    const Size frame = measure_frame(window, options);
+    gtk_window_set_default_size(window, options.inner_size.width + frame.width,
+                                options.inner_size.height + frame.height);
 }
 
 void on_surface_moved(GdkSurface* surface, gpointer data) {
