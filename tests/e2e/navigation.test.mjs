@@ -157,8 +157,14 @@ test('window.open: an app URL twice gives two windows, a foreign site only the b
     const shown = popups.map((w) => w.title).sort();
     return all.length === 3 && all.every((w) => w.viewable) && shown.every((title, i) => title === titles[i]) ? all : null;
   }, { what: 'two windows with their pages beside the main window', last: async () => (await world.x.appWindows(shell.wmClass)).map((w) => w.title) });
-  const popups = windows.filter((w) => w.id !== win.id);
-  assert.deepEqual(popups.map((w) => [w.width, w.height]), [[1100, 820], [1100, 820]], 'the secondary size, not the asked one');
+  // Each page gets the secondary size below the window's title bar, not the size it asked for.
+  const settled = await Promise.all(
+    [first, second].map((url) =>
+      world.standIn.waitForReport((u, r) => u.href === url && r.kind === 'settled' && r.receivedAt >= since, { what: `${url} settled` })
+    )
+  );
+  assert.equal(windows.length, 3);
+  assert.deepEqual(settled.map((r) => [r.viewport.width, r.viewport.height]), [[1100, 820], [1100, 820]], 'the secondary size, not the asked one');
   assert.deepEqual(reports.map((r) => [r.publicObject?.config?.label, r.publicObject?.config?.overlay, r.historyLength]), [
     ['page-1', false, 1],
     ['page-2', false, 1]
