@@ -299,6 +299,7 @@ export class TestWorld {
       await this.standIn.close();
     }
     if (this.desktop) await this.desktop.stop();
-    if (this.root) await rm(this.root, { recursive: true, force: true });
+    // The engine's processes may still be finishing a cache write as they end.
+    if (this.root) await rm(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
 }
