@@ -4,7 +4,7 @@
 // service of its own, and an app looks for the notification server when it first posts.
 
 import { fileURLToPath } from 'node:url';
-import { spawnGroup, stopGroup } from './processes.mjs';
+import { onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { waitFor } from './wait.mjs';
 
 const PROGRAM = fileURLToPath(new URL('./desktop-services.py', import.meta.url));
@@ -24,20 +24,14 @@ export async function startDesktopServices({ env, appId }) {
   const services = { notifications: [], closed: [], clicks: [], updates: [], ready: false, portal: false, stderr: '' };
   const answers = new Map();
   child.stderr.on('data', (d) => (services.stderr += d));
-  let buffered = '';
-  child.stdout.on('data', (d) => {
-    buffered += d;
-    let end;
-    while ((end = buffered.indexOf('\n')) !== -1) {
-      const event = JSON.parse(buffered.slice(0, end));
-      buffered = buffered.slice(end + 1);
-      if (event.event === 'ready') Object.assign(services, { ready: true, portal: event.portal });
-      else if (event.event === 'notify') services.notifications.push({ ...event, time: Date.now() });
-      else if (event.event === 'close') services.closed.push(event.id);
-      else if (event.event === 'invoked') services.clicks.push(event);
-      else if (event.event === 'update') services.updates.push({ ...event, time: Date.now() });
-      else if (event.event === 'answer') answers.set(event.tag, event);
-    }
+  onLines(child.stdout, (line) => {
+    const event = JSON.parse(line);
+    if (event.event === 'ready') Object.assign(services, { ready: true, portal: event.portal });
+    else if (event.event === 'notify') services.notifications.push({ ...event, time: Date.now() });
+    else if (event.event === 'close') services.closed.push(event.id);
+    else if (event.event === 'invoked') services.clicks.push(event);
+    else if (event.event === 'update') services.updates.push({ ...event, time: Date.now() });
+    else if (event.event === 'answer') answers.set(event.tag, event);
   });
   const running = () => {
     if (child.exitCode !== null || child.signalCode !== null) {

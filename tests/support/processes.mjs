@@ -44,3 +44,17 @@ export function killRecordedGroups(file) {
     } catch {}
   }
 }
+
+// Calls `handle` with each whole line the stream writes, without its line end.
+export function onLines(stream, handle) {
+  let buffered = '';
+  stream.on('data', (d) => {
+    buffered += d;
+    let end;
+    while ((end = buffered.indexOf('\n')) !== -1) {
+      const line = buffered.slice(0, end);
+      buffered = buffered.slice(end + 1);
+      handle(line);
+    }
+  });
+}

@@ -2,7 +2,7 @@
 // settings-portal.py beside this file, run by Debian's Python with its GObject bindings.
 
 import { fileURLToPath } from 'node:url';
-import { spawnGroup, stopGroup } from './processes.mjs';
+import { onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { waitFor } from './wait.mjs';
 
 const PROGRAM = fileURLToPath(new URL('./settings-portal.py', import.meta.url));
@@ -20,17 +20,10 @@ export async function startSettingsPortal({ env, colorScheme, readOne = true }) 
   const child = spawnGroup(PYTHON, args, { env, stdio: ['pipe', 'pipe', 'pipe'] });
   const portal = { calls: [], changes: [], ready: false, stderr: '' };
   child.stderr.on('data', (d) => (portal.stderr += d));
-  let buffered = '';
-  child.stdout.on('data', (d) => {
-    buffered += d;
-    let end;
-    while ((end = buffered.indexOf('\n')) !== -1) {
-      const line = buffered.slice(0, end);
-      buffered = buffered.slice(end + 1);
-      if (line === 'ready') portal.ready = true;
-      else if (line.startsWith('call ')) portal.calls.push(line.slice('call '.length));
-      else if (line.startsWith('changed ')) portal.changes.push(Number(line.slice('changed '.length)));
-    }
+  onLines(child.stdout, (line) => {
+    if (line === 'ready') portal.ready = true;
+    else if (line.startsWith('call ')) portal.calls.push(line.slice('call '.length));
+    else if (line.startsWith('changed ')) portal.changes.push(Number(line.slice('changed '.length)));
   });
   const running = () => {
     if (child.exitCode !== null || child.signalCode !== null) {

@@ -3,7 +3,7 @@
 // the watcher's name, so an app finds it whether it starts before or after the app.
 
 import { fileURLToPath } from 'node:url';
-import { spawnGroup, stopGroup } from './processes.mjs';
+import { onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { waitFor } from './wait.mjs';
 
 const PROGRAM = fileURLToPath(new URL('./status-notifier-host.py', import.meta.url));
@@ -20,25 +20,19 @@ export async function startStatusNotifierHost({ env, host = true }) {
   const child = spawnGroup(PYTHON, [PROGRAM, ...(host ? [] : ['--no-host'])], { env, stdio: ['pipe', 'pipe', 'pipe'] });
   const panel = { registrations: [], items: [], tooltips: [], layouts: [], clicks: [], activations: [], gone: [], ready: false, stderr: '' };
   child.stderr.on('data', (d) => (panel.stderr += d));
-  let buffered = '';
-  child.stdout.on('data', (d) => {
-    buffered += d;
-    let end;
-    while ((end = buffered.indexOf('\n')) !== -1) {
-      const event = JSON.parse(buffered.slice(0, end));
-      buffered = buffered.slice(end + 1);
-      const list = {
-        registered: panel.registrations,
-        item: panel.items,
-        tooltip: panel.tooltips,
-        layout: panel.layouts,
-        clicked: panel.clicks,
-        activated: panel.activations,
-        gone: panel.gone
-      }[event.event];
-      if (event.event === 'ready') panel.ready = true;
-      else if (list) list.push({ ...event, time: Date.now() });
-    }
+  onLines(child.stdout, (line) => {
+    const event = JSON.parse(line);
+    const list = {
+      registered: panel.registrations,
+      item: panel.items,
+      tooltip: panel.tooltips,
+      layout: panel.layouts,
+      clicked: panel.clicks,
+      activated: panel.activations,
+      gone: panel.gone
+    }[event.event];
+    if (event.event === 'ready') panel.ready = true;
+    else if (list) list.push({ ...event, time: Date.now() });
   });
   const running = () => {
     if (child.exitCode !== null || child.signalCode !== null) {
