@@ -14,30 +14,7 @@ windowcontrols.overlay-controls {
     margin: 0;
     padding: 0;
 }
-windowcontrols.overlay-controls > button {
-    margin: 0;
-    padding: 0;
-    border: none;
-    border-radius: 50%;
-    box-shadow: none;
-    background: rgb(214, 214, 214);
-    color: transparent;
-}
-windowcontrols.overlay-controls > button > image {
-    -gtk-icon-size: 10px;
-    padding: 0;
-    margin: 0;
-    background: none;
-}
-windowcontrols.overlay-controls:hover > button {
-    color: rgba(0, 0, 0, 0.7);
-}
-windowcontrols.overlay-controls > button:hover {
-    background: rgb(190, 190, 190);
-}
-windowcontrols.overlay-controls > button:active {
-    background: rgb(165, 165, 165);
-}
+windowcontrols.overlay-controls > button,
 menubutton.overlay-menu > button {
     margin: 0;
     padding: 0;
@@ -45,14 +22,30 @@ menubutton.overlay-menu > button {
     border-radius: 50%;
     box-shadow: none;
     background: rgb(214, 214, 214);
+}
+windowcontrols.overlay-controls > button {
+    color: transparent;
+}
+menubutton.overlay-menu > button {
     color: rgba(0, 0, 0, 0.55);
+}
+windowcontrols.overlay-controls > button > image {
+    -gtk-icon-size: 10px;
+    padding: 0;
+    margin: 0;
+    background: none;
 }
 menubutton.overlay-menu image {
     -gtk-icon-size: 8px;
 }
+windowcontrols.overlay-controls:hover > button {
+    color: rgba(0, 0, 0, 0.7);
+}
+windowcontrols.overlay-controls > button:hover,
 menubutton.overlay-menu > button:hover {
     background: rgb(190, 190, 190);
 }
+windowcontrols.overlay-controls > button:active,
 menubutton.overlay-menu > button:checked,
 menubutton.overlay-menu > button:active {
     background: rgb(165, 165, 165);
