@@ -21,7 +21,7 @@ const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
 const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
 const APP_URI = `application://${APP_ID}.desktop`;
-const LAUNCH_PAGE = `${settings.assetScheme}://localhost/index.html`;
+const LAUNCH_PAGE = `${settings.assetScheme}://${settings.serviceDomain}/index.html`;
 // Long enough for a signal or a file write that was going to come to have come.
 const SETTLE_MS = 1000;
 

@@ -3,7 +3,7 @@
 // sees (location, title, what the shell put on the root element, the shell's page objects) to
 // /__report, so tests learn it without any automation hook in the shell.
 
-const REPORTER = `
+export const REPORTER = `
 <script>
 (function () {
   var seq = 0;

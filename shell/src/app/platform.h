@@ -33,6 +33,9 @@ struct WindowOptions {
     std::string user_agent;
     // Runs in the top frame of every page, before the page's own scripts.
     std::string bridge_script;
+    // The label of an open window whose web process this window's pages start in; empty, or
+    // no such window: a process of its own.
+    std::string share_process_with;
 };
 
 // What the app's status icon in a desktop's panel or tray shows.

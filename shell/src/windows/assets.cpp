@@ -19,8 +19,12 @@ std::optional<Asset> app_asset(std::string_view path) {
     return std::nullopt;
 }
 
+// The launch page's address names the service's domain, though the asset scheme serves it
+// whatever the host: the engine then counts the service's pages as the same site, and loads
+// them in the process the launch page already runs in instead of starting another one.
 std::string launch_page_url() {
-    return std::string(settings::asset_scheme) + "://localhost/index.html";
+    return std::string(settings::asset_scheme) + "://" + std::string(settings::service_domain) +
+           "/index.html";
 }
 
 std::string offline_page_url(std::string_view target) {

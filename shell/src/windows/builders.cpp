@@ -50,6 +50,9 @@ bool build_secondary_window(App& app, std::string_view label, std::string_view u
     options.title = title;
     options.inner_size = secondary_inner_size;
     options.min_inner_size = secondary_min_inner_size;
+    // Secondary windows show the same service as the main window: one engine process serves
+    // them all, instead of one more process of some 50 MB for each window.
+    options.share_process_with = main_label;
     configure_webview(app, options, false, std::nullopt);
     std::string error;
     if (!app.platform.build_window(options, error)) return false;

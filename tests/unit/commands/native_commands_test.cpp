@@ -109,8 +109,8 @@ TEST(NativeCommands, OfflineSendsTheCallingWindowToTheLaunchPageWithItsTarget) {
             << c.given;
     }
     EXPECT_EQ(offline_page_url("https://" + domain + "/a"),
-              std::string(settings::asset_scheme) + "://localhost/index.html?to=https%3A%2F%2F" +
-                  domain + "%2Fa&offline=1");
+              std::string(settings::asset_scheme) + "://" + domain +
+                  "/index.html?to=https%3A%2F%2F" + domain + "%2Fa&offline=1");
 }
 
 TEST(NativeCommands, OpenExternalHandsOverOnlyWhatTheDesktopMayOpen) {

@@ -78,7 +78,10 @@ TEST(StartUp, BuildsTheHiddenMainWindowOnTheLaunchPage) {
     Shell shell("{\"lastUrl\": null, \"zoom\": 1.25}");
     shell.start();
     const WindowOptions& options = shell.main().options;
-    EXPECT_EQ(options.url, std::string(settings::asset_scheme) + "://localhost/index.html");
+    // On the service's domain, so that the engine keeps the service's pages in the launch
+    // page's process.
+    EXPECT_EQ(options.url, std::string(settings::asset_scheme) + "://" +
+                               std::string(settings::service_domain) + "/index.html");
     EXPECT_EQ(options.title, "Tallowmere");
     EXPECT_EQ(options.inner_size, (Size{1360, 880}));
     EXPECT_EQ(options.min_inner_size, (Size{960, 640}));

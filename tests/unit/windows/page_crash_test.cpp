@@ -11,7 +11,8 @@ namespace {
 using namespace std::chrono_literals;
 
 const std::string domain(settings::service_domain);
-const std::string launch_page = std::string(settings::asset_scheme) + "://localhost/index.html";
+const std::string launch_page = std::string(settings::asset_scheme) + "://" +
+                                std::string(settings::service_domain) + "/index.html";
 
 std::string offline_to(const std::string& encoded_target) {
     return launch_page + "?to=" + encoded_target + "&offline=1";

@@ -80,6 +80,7 @@ TEST(Builders, SecondaryWindowHasItsOwnConfigurationAndTheStoredZoom) {
     EXPECT_EQ(w.options.url, "https://" + domain + "/x");
     EXPECT_TRUE(w.options.visible);
     EXPECT_FALSE(w.options.overlay_title_bar);
+    EXPECT_EQ(w.options.share_process_with, "main") << "one engine process for the service";
     EXPECT_EQ(w.options.inner_size.width, 1100);
     EXPECT_EQ(w.options.min_inner_size.height, 480);
     EXPECT_EQ(w.zoom, 1.0);

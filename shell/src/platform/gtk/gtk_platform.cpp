@@ -15,6 +15,7 @@
 #include "platform/gtk/notifications.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/question_dialog.h"
+#include "platform/gtk/rendering.h"
 #include "platform/gtk/web_view.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
@@ -100,6 +101,10 @@ void GtkPlatform::start() {
     g_signal_connect(network_session_, "download-started", G_CALLBACK(on_download_started), app_);
     web_context_ = webkit_web_context_new();
     register_app_scheme(web_context_);
+    // One site's pages, not a browser's many: smaller memory caches and fewer pages kept for
+    // going back, with the disk cache that keeps start-up fast.
+    webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    gpu_compositing_ = gpu_compositing_available();
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);
@@ -155,7 +160,10 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     gtk_window_set_title(window, options.title.c_str());
     gtk_window_set_default_size(window, options.inner_size.width, options.inner_size.height);
 
-    WebKitWebView* web_view = create_web_view(options, web_context_, network_session_);
+    WindowHandle* sharing = find(options.share_process_with);
+    WebKitWebView* web_view =
+        create_web_view(options, {web_context_, network_session_, gpu_compositing_,
+                                  sharing != nullptr ? sharing->web_view : nullptr});
     // On the view rather than the window, so that it bounds the page area alone.
     gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
                                 options.min_inner_size.height);

@@ -96,6 +96,7 @@ private:
     App* app_ = nullptr;
     WebKitNetworkSession* network_session_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
+    bool gpu_compositing_ = false;
     GtkCssProvider* window_controls_style_ = nullptr;
     GMenuModel* menus_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;

@@ -138,9 +138,13 @@ gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest*
 
 }  // namespace
 
-WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* context,
-                               WebKitNetworkSession* session) {
+WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
     WebKitSettings* settings = webkit_settings_new();
+    // Without a GPU, compositing would run through a software rasteriser: drawing the page
+    // directly is cheaper in memory and time.
+    webkit_settings_set_hardware_acceleration_policy(
+        settings, engine.gpu_compositing ? WEBKIT_HARDWARE_ACCELERATION_POLICY_ALWAYS
+                                         : WEBKIT_HARDWARE_ACCELERATION_POLICY_NEVER);
     if (!options.user_agent.empty())
         webkit_settings_set_user_agent(settings, options.user_agent.c_str());
     // Without it window.open never reaches the create signal, and so never the core.
@@ -164,11 +168,12 @@ WebKitWebView* create_web_view(const WindowOptions& options, WebKitWebContext* c
         webkit_user_script_unref(bridge);
     }
 
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,             //
-                                                  "web-context", context,           //
-                                                  "network-session", session,       //
-                                                  "settings", settings,             //
-                                                  "user-content-manager", content,  //
+    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
+                                                  "web-context", engine.context,      //
+                                                  "network-session", engine.session,  //
+                                                  "related-view", engine.process_of,  //
+                                                  "settings", settings,               //
+                                                  "user-content-manager", content,    //
                                                   nullptr));
     g_object_unref(settings);
     g_object_unref(content);

@@ -8,10 +8,18 @@
 
 namespace tallowmere::gtk {
 
+// What every view of the app shares.
+struct WebEngine {
+    WebKitWebContext* context;
+    WebKitNetworkSession* session;
+    bool gpu_compositing;
+    // The view whose web process the new view starts in; null: a process of its own.
+    WebKitWebView* process_of;
+};
+
 // The view gets its own settings and user content (the bridge), and the shared context and
 // session.  The returned widget is floating, like any new GTK widget.
-WebKitWebView* create_web_view(const WindowOptions& spec, WebKitWebContext* context,
-                               WebKitNetworkSession* session);
+WebKitWebView* create_web_view(const WindowOptions& spec, const WebEngine& engine);
 void connect_web_view_events(WindowHandle& handle);
 
 }  // namespace tallowmere::gtk
