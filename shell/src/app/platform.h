@@ -98,6 +98,8 @@ public:
 
     // Web views.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
+    // Looks the host's address up ahead of the first request to it.
+    virtual void prefetch_dns(std::string_view host) = 0;
     virtual void set_page_zoom(std::string_view label, double factor) = 0;
     // Fire and forget: the result and any error are dropped.
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;

@@ -9,6 +9,7 @@
 #include "build_settings.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
+#include "url/url.h"
 #include "windows/builders.h"
 #include "windows/page_events.h"
 
@@ -19,6 +20,7 @@ using namespace std::chrono_literals;
 using testing::FakePlatform;
 
 const std::string domain(settings::service_domain);
+const std::string lumeq(settings::lumeq_host);
 
 struct Shell {
     FakePlatform platform;
@@ -54,6 +56,7 @@ TEST(StartUp, ChoosesTheStartUrl) {
         {std::nullopt, {}, base + "/login"},
         {"", {}, base + "/login"},
         {"{\"lastUrl\": \"" + base + "/schedules/4\", \"zoom\": null}", {}, base + "/schedules/4"},
+        {"{\"lastUrl\": \"https://" + lumeq + "/week\"}", {}, "https://" + lumeq + "/week"},
         {"{\"lastUrl\": \"https://evil.com/schedules\"}", {}, base + "/login"},
         {"{\"lastUrl\": \"http://" + domain + "/schedules\"}", {}, base + "/login"},
         {"{\"lastUrl\": \"not a url\"}", {}, base + "/login"},
@@ -71,6 +74,9 @@ TEST(StartUp, ChoosesTheStartUrl) {
         shell.start();
         EXPECT_EQ(start_in(shell.main().options.bridge_script), "\"start\":\"" + c.start + "\"")
             << c.state_file.value_or("(no file)");
+        EXPECT_EQ(shell.platform.prefetched_hosts,
+                  std::vector<std::string>{url::parse(c.start)->hostname()})
+            << c.start;
     }
 }
 

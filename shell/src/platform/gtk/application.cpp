@@ -14,6 +14,7 @@
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/setup.h"
 #include "platform/gtk/gtk_platform.h"
+#include "platform/gtk/rendering.h"
 
 namespace tallowmere::gtk {
 
@@ -158,6 +159,7 @@ void shell_application_init(ShellApplication* self) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
+    prefer_cpu_rendering_without_gpu();
     GObject* application = G_OBJECT(g_object_new(shell_application_get_type(),           //
                                                  "application-id",                       //
                                                  std::string(settings::app_id).c_str(),  //

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "build_settings.h"
+#include "platform/gtk/rendering.h"
 
 namespace tallowmere::gtk {
 
@@ -20,6 +21,7 @@ void launch_default_handler(const std::string& uri) {
     GdkDisplay* display = gdk_display_get_default();
     GdkAppLaunchContext* context =
         display != nullptr ? gdk_display_get_app_launch_context(display) : nullptr;
+    leave_rendering_to_launched_apps(G_APP_LAUNCH_CONTEXT(context));
     g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr,
                                             on_launched, nullptr);
     g_clear_object(&context);

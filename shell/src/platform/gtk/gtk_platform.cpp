@@ -445,6 +445,11 @@ void GtkPlatform::ask_user(std::string_view label, const Question& question,
     show_question(handle != nullptr ? handle->window : nullptr, question, std::move(answer));
 }
 
+void GtkPlatform::prefetch_dns(std::string_view host) {
+    if (network_session_ != nullptr)
+        webkit_network_session_prefetch_dns(network_session_, std::string(host).c_str());
+}
+
 std::string GtkPlatform::engine_user_agent() {
     WebKitSettings* defaults = webkit_settings_new();
     std::string user_agent = webkit_settings_get_user_agent(defaults);

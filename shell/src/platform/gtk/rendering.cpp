@@ -1,7 +1,5 @@
 #include "platform/gtk/rendering.h"
 
-#include <gio/gio.h>
-
 #include <cstring>
 
 namespace tallowmere::gtk {
@@ -18,6 +16,30 @@ bool gpu_compositing_available() {
     }
     g_dir_close(dri);
     return found;
+}
+
+namespace {
+
+struct Choice {
+    const char* variable;
+    const char* value;
+};
+constexpr Choice cpu_rendering[] = {{"GDK_DEBUG", "gl-disable"},
+                                    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+
+}  // namespace
+
+void prefer_cpu_rendering_without_gpu() {
+    if (gpu_compositing_available()) return;
+    for (const Choice& choice : cpu_rendering) g_setenv(choice.variable, choice.value, FALSE);
+}
+
+void leave_rendering_to_launched_apps(GAppLaunchContext* context) {
+    if (context == nullptr) return;
+    for (const Choice& choice : cpu_rendering) {
+        if (g_strcmp0(g_getenv(choice.variable), choice.value) == 0)
+            g_app_launch_context_unsetenv(context, choice.variable);
+    }
 }
 
 }  // namespace tallowmere::gtk
