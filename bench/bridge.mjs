@@ -267,3 +267,14 @@ await mkdir(dir, { recursive: true });
 const file = path.join(dir, `bridge-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
 await writeFile(file, JSON.stringify({ seconds, rounds, loadBefore, loadAfter, runs }, null, 2));
 console.log(`every run: ${path.relative(process.cwd(), file)}`);
+// For bench/run.sh's table.
+if (process.env.TM_BENCH_SUMMARY) {
+  await writeFile(process.env.TM_BENCH_SUMMARY, JSON.stringify({
+    seconds, rounds, loadBefore, loadAfter, elements: runs[0].elements,
+    fps: { without: fps(without), with: fps(withIt) },
+    mainThreadMsPerFrame: { without: mainWithout, with: mainWith },
+    mainOverheadPct: mainOverhead, bridgeOfMainPct: bridgeOfMain,
+    bridgeLongTasks: bridgeLong, slowestBridgeCallbackMs: bridgeMax,
+    runs: path.relative(path.join(here, '..'), file)
+  }, null, 2));
+}

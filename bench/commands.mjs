@@ -128,3 +128,8 @@ await mkdir(dir, { recursive: true });
 const file = path.join(dir, `commands-${new Date().toISOString().replace(/[:.]/g, '-')}.json`);
 await writeFile(file, JSON.stringify({ binary: shellBinary, calls, loadBefore, loadAfter, results }, null, 2));
 console.log(`every sample: ${path.relative(process.cwd(), file)}`);
+// For bench/run.sh's table: the figures without the samples.
+if (process.env.TM_BENCH_SUMMARY) {
+  const summary = results.map(({ samples, ...figures }) => figures);
+  await writeFile(process.env.TM_BENCH_SUMMARY, JSON.stringify({ calls, loadBefore, loadAfter, results: summary, samples: path.relative(path.join(here, '..'), file) }, null, 2));
+}
