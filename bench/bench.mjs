@@ -135,14 +135,20 @@ async function spkiHash(certPath) {
   return createHash('sha256').update(cert.publicKey.export({ type: 'spki', format: 'der' })).digest('base64');
 }
 
-const WM_CLASS = { shell: path.basename(shellBinary), bare: 'bare_webview', chromium: 'Chromium' };
+const WM_CLASS = { shell: path.basename(shellBinary), bare: 'bare_webview', 'bare-cpu': 'bare_webview', chromium: 'Chromium' };
+
+// The bare window once more, drawing the way the shell draws where there is no GPU (no
+// compositing, no OpenGL in GTK or the engine): what is left between the two is the shell's
+// own cost.
+const CPU_DRAWING = { WEBKIT_DISABLE_COMPOSITING_MODE: '1', WEBKIT_DISABLE_DMABUF_RENDERER: '1', GDK_DEBUG: 'gl-disable' };
 
 async function launch(kind, world) {
   if (kind === 'shell') return { start: Date.now(), proc: world.launch([], { binary: shellBinary }) };
-  if (kind === 'bare') {
+  if (kind === 'bare' || kind === 'bare-cpu') {
     // The hosts the bare window trusts the test certificate for.
     const args = [signInUrl, settings.serviceDomain, settings.lumeqHost, settings.vorrelHost];
-    return { start: Date.now(), proc: world.launch(args, { binary: bareBinary }) };
+    const env = kind === 'bare-cpu' ? CPU_DRAWING : {};
+    return { start: Date.now(), proc: world.launch(args, { binary: bareBinary, env }) };
   }
   const args = [
     `--app=${signInUrl}`,
@@ -286,7 +292,7 @@ const spread = (xs) => [quantile(xs, 0), quantile(xs, 1)];
 
 function summarise(results, key) {
   const out = {};
-  for (const kind of ['shell', 'bare', 'chromium']) {
+  for (const kind of ['shell', 'bare', 'bare-cpu', 'chromium']) {
     const xs = results.filter((r) => r.kind === kind).map((r) => r[key]).filter((x) => x !== undefined);
     if (xs.length) out[kind] = { median: median(xs), min: spread(xs)[0], max: spread(xs)[1], n: xs.length };
   }
@@ -312,7 +318,7 @@ try {
 
   report.startup = [];
   for (let n = 1; n <= runs; n++) {
-    for (const kind of ['shell', 'bare', 'chromium']) {
+    for (const kind of ['shell', 'bare', 'bare-cpu', 'chromium']) {
       const r = await measureStart(kind, n, desktop.display);
       report.startup.push(r);
       const steps = kind === 'shell' ? `launch page ${r.launchMs} ms, sign-in requested ${r.requestedMs} ms, ` : '';

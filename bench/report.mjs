@@ -48,7 +48,7 @@ const lines = [
   `- machine: ${startup.machine.cpus} × ${startup.machine.cpu}, ${startup.machine.memoryGb} GB; virtual display (Xvfb, no GPU); load average before ${startup.loadBefore}, after ${startup.loadAfter}`,
   `- command: \`${command}\``,
   `- shell: the test build; bare: \`bench/bare_webview.c\`; Chromium: the Debian package in \`--app\` mode, fresh profile per run`,
-  `- runs: ${startup.options.runs} cold starts of each, interleaved; ${startup.options.hiddenRuns} hidden-window runs; ${startup.options.busyRuns} busy round(s) of ${startup.options.busyMinutes} min each`,
+  `- rounds: cold starts of each program ${startup.options.runs}, interleaved; starts whose main window is then hidden ${startup.options.hiddenRuns}; busy ${startup.options.busyRuns} × ${startup.options.busyMinutes} min of each program`,
   '',
   'Medians, with the spread (lowest–highest) in brackets.',
   '',
@@ -57,6 +57,18 @@ const lines = [
 ];
 for (const [label, m, unit] of rows) {
   lines.push(`| ${label} | ${cell(m.shell, unit)} | ${cell(m.bare, unit)} | ${cell(m.chromium, unit)} | ${ratio(m.shell, m.bare)} | ${ratio(m.shell, m.chromium)} |`);
+}
+lines.push(
+  '',
+  "The bare window once more, drawing as the shell draws where there is no GPU (no compositing, no OpenGL): what is left is the shell's own cost.",
+  '',
+  '| measure | shell | bare, CPU drawing | shell/bare | shell − bare |',
+  '|---|---|---|---|---|'
+);
+for (const [label, m, unit] of rows.slice(0, 3)) {
+  const cpu = m['bare-cpu'];
+  const diff = cpu ? m.shell.median - cpu.median : NaN;
+  lines.push(`| ${label} | ${cell(m.shell, unit)} | ${cell(cpu, unit)} | ${ratio(m.shell, cpu)} | ${Number.isFinite(diff) ? `${diff >= 0 ? '+' : ''}${unit === 'MB' ? diff.toFixed(1) : Math.round(diff)} ${unit}` : '–'} |`);
 }
 lines.push(
   '',

@@ -36,6 +36,10 @@ struct WindowOptions {
     // The label of an open window whose web process this window's pages start in; empty, or
     // no such window: a process of its own.
     std::string share_process_with;
+    // An https page whose server the engine connects to (name lookup, TCP, TLS) while the
+    // window's web process starts, ahead of the first page's own requests; the page itself is
+    // not loaded.
+    std::string connect_ahead_to;
 };
 
 // What the app's status icon in a desktop's panel or tray shows.
@@ -98,8 +102,6 @@ public:
 
     // Web views.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
-    // Looks the host's address up ahead of the first request to it.
-    virtual void prefetch_dns(std::string_view host) = 0;
     virtual void set_page_zoom(std::string_view label, double factor) = 0;
     // Fire and forget: the result and any error are dropped.
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;

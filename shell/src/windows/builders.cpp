@@ -34,10 +34,10 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     options.maximized = placement.maximized;
     options.visible = false;
     options.overlay_title_bar = true;
+    // The launch page's first request (its reachability probe) and then the start page go to
+    // the start page's server: the connection is opened while the web process starts.
+    options.connect_ahead_to = start.href();
     configure_webview(app, options, true, start.href());
-    // The launch page's first request goes to the start page's host: its address is looked
-    // up while the engine's web process is still starting.
-    app.platform.prefetch_dns(start.hostname());
     if (!app.platform.build_window(options, error)) return false;
 
     app.platform.set_page_zoom(main_label, zoom(app.state));

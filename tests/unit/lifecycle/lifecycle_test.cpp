@@ -9,7 +9,6 @@
 #include "build_settings.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
-#include "url/url.h"
 #include "windows/builders.h"
 #include "windows/page_events.h"
 
@@ -74,9 +73,7 @@ TEST(StartUp, ChoosesTheStartUrl) {
         shell.start();
         EXPECT_EQ(start_in(shell.main().options.bridge_script), "\"start\":\"" + c.start + "\"")
             << c.state_file.value_or("(no file)");
-        EXPECT_EQ(shell.platform.prefetched_hosts,
-                  std::vector<std::string>{url::parse(c.start)->hostname()})
-            << c.start;
+        EXPECT_EQ(shell.main().options.connect_ahead_to, c.start);
     }
 }
 

@@ -43,7 +43,6 @@ public:
     std::vector<std::string> calls;  // "show main", "hide main", ...
     std::optional<std::filesystem::path> data_directory;
     std::vector<std::string> launch;
-    std::vector<std::string> prefetched_hosts;  // prefetch_dns, in order
     std::string engine_agent =
         "Mozilla/5.0 (X11; Ubuntu; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
         "Version/18.0 Safari/605.1.15";
@@ -215,7 +214,6 @@ public:
     std::optional<std::filesystem::path> data_dir() override { return data_directory; }
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
-    void prefetch_dns(std::string_view host) override { prefetched_hosts.emplace_back(host); }
     std::vector<Rect> work_areas() override { return monitors; }
     void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
     void quit() override {

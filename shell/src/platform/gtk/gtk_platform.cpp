@@ -200,6 +200,11 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     connect_command_channel(added);
     add_window_menu_actions(added);
 
+    // The engine connects to an https page's server as soon as it is asked to load the page,
+    // while the web process is still starting; the first page's load, asked for right after,
+    // takes that load's place before the web process has requested anything.
+    if (!options.connect_ahead_to.empty())
+        webkit_web_view_load_uri(web_view, options.connect_ahead_to.c_str());
     webkit_web_view_load_uri(web_view, options.url.c_str());
     if (options.visible) gtk_window_present(window);
     return true;
@@ -443,11 +448,6 @@ void GtkPlatform::ask_user(std::string_view label, const Question& question,
                            std::function<void(std::optional<bool>)> answer) {
     auto* handle = find(label);
     show_question(handle != nullptr ? handle->window : nullptr, question, std::move(answer));
-}
-
-void GtkPlatform::prefetch_dns(std::string_view host) {
-    if (network_session_ != nullptr)
-        webkit_network_session_prefetch_dns(network_session_, std::string(host).c_str());
 }
 
 std::string GtkPlatform::engine_user_agent() {

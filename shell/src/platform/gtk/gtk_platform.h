@@ -67,7 +67,6 @@ public:
     std::optional<std::filesystem::path> data_dir() override;
     std::vector<std::string> launch_urls() override { return launch_urls_; }
     std::string engine_user_agent() override;
-    void prefetch_dns(std::string_view host) override;
     void open_external(std::string_view url) override;
     std::string titlebar_double_click_action() override;
     bool is_installed_app() override;
