@@ -23,7 +23,8 @@ namespace {
 // What the primary instance runs: the platform and the core's App on it.  A launch that only
 // hands over to the primary instance never builds it, and so never opens a display.
 struct Running {
-    explicit Running(GtkApplication* application) : platform(application), app{platform, {}} {
+    Running(GtkApplication* application, bool gpu_compositing)
+        : platform(application, gpu_compositing), app{platform, {}} {
         platform.attach(app);
     }
     GtkPlatform platform;
@@ -35,6 +36,7 @@ struct ShellApplication {
     GtkApplication parent_instance;
     Running* running;
     int exit_status;
+    bool gpu_compositing;  // decided before GTK starts
 };
 
 struct ShellApplicationClass {
@@ -96,7 +98,7 @@ void shell_application_startup(GApplication* application) {
     // file name).
     g_set_application_name(std::string(settings::product_name).c_str());
     auto& self = *shell_application(application);
-    self.running = new Running(GTK_APPLICATION(application));
+    self.running = new Running(GTK_APPLICATION(application), self.gpu_compositing);
     self.running->platform.start();
     add_quit_action(GTK_APPLICATION(application));
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -154,16 +156,18 @@ void shell_application_class_init(ShellApplicationClass* klass) {
 void shell_application_init(ShellApplication* self) {
     self->running = nullptr;
     self->exit_status = 0;
+    self->gpu_compositing = false;
 }
 
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    prefer_cpu_rendering_without_gpu();
+    const bool gpu_compositing = prefer_cpu_rendering_without_gpu();
     GObject* application = G_OBJECT(g_object_new(shell_application_get_type(),           //
                                                  "application-id",                       //
                                                  std::string(settings::app_id).c_str(),  //
                                                  "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
+    shell_application(application)->gpu_compositing = gpu_compositing;
     int status = g_application_run(G_APPLICATION(application), argc, argv);
     if (shell_application(application)->exit_status != 0) {
         status = shell_application(application)->exit_status;

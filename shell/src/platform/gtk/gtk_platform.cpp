@@ -82,7 +82,8 @@ void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpoint
 
 }  // namespace
 
-GtkPlatform::GtkPlatform(GtkApplication* application) : application_(application) {}
+GtkPlatform::GtkPlatform(GtkApplication* application, bool gpu_compositing)
+    : application_(application), gpu_compositing_(gpu_compositing) {}
 
 GtkPlatform::~GtkPlatform() {
     close_all_windows();
@@ -104,7 +105,6 @@ void GtkPlatform::start() {
     // One site's pages, not a browser's many: smaller memory caches and fewer pages kept for
     // going back, with the disk cache that keeps start-up fast.
     webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-    gpu_compositing_ = gpu_compositing_available();
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);

@@ -19,7 +19,8 @@ namespace tallowmere::gtk {
 
 class GtkPlatform final : public Platform {
 public:
-    explicit GtkPlatform(GtkApplication* application);
+    // gpu_compositing: whether the engine composites pages on the GPU (see rendering.h).
+    GtkPlatform(GtkApplication* application, bool gpu_compositing);
     ~GtkPlatform() override;
     GtkPlatform(const GtkPlatform&) = delete;
     GtkPlatform& operator=(const GtkPlatform&) = delete;
@@ -96,7 +97,7 @@ private:
     App* app_ = nullptr;
     WebKitNetworkSession* network_session_ = nullptr;
     WebKitWebContext* web_context_ = nullptr;
-    bool gpu_compositing_ = false;
+    bool gpu_compositing_;
     GtkCssProvider* window_controls_style_ = nullptr;
     GMenuModel* menus_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;

@@ -29,9 +29,10 @@ constexpr Choice cpu_rendering[] = {{"GDK_DEBUG", "gl-disable"},
 
 }  // namespace
 
-void prefer_cpu_rendering_without_gpu() {
-    if (gpu_compositing_available()) return;
+bool prefer_cpu_rendering_without_gpu() {
+    if (gpu_compositing_available()) return true;
     for (const Choice& choice : cpu_rendering) g_setenv(choice.variable, choice.value, FALSE);
+    return false;
 }
 
 void leave_rendering_to_launched_apps(GAppLaunchContext* context) {

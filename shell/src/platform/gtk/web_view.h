@@ -8,7 +8,8 @@
 
 namespace tallowmere::gtk {
 
-// What every view of the app shares.
+// The engine a new view is built on: the app's context and session, how it draws, and the
+// view whose process it shares.
 struct WebEngine {
     WebKitWebContext* context;
     WebKitNetworkSession* session;
