@@ -1,11 +1,12 @@
 #include "commands/native_commands.h"
 
-#include "notify/notifications.h"
+#include "desktop/launcher_badge.h"
+#include "desktop/notification_posting.h"
+#include "desktop/open_external.h"
 #include "policy/policy.h"
 #include "text/utf8.h"
 #include "url/url.h"
 #include "windows/assets.h"
-#include "windows/open_external.h"
 
 namespace tallowmere {
 namespace {

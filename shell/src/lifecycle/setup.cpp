@@ -1,8 +1,8 @@
 #include "lifecycle/setup.h"
 
+#include "desktop/status_icon.h"
 #include "lifecycle/start_url.h"
 #include "lifecycle/window_state.h"
-#include "notify/status_icon.h"
 #include "windows/builders.h"
 
 namespace tallowmere {

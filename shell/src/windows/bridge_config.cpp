@@ -4,7 +4,7 @@
 
 #include "build_settings.h"
 #include "policy/policy.h"
-#include "windows/window_controls.h"
+#include "windows/controls_band.h"
 
 namespace tallowmere {
 

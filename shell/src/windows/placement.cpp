@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-#include "windows/window_controls.h"
+#include "windows/controls_band.h"
 
 namespace tallowmere {
 namespace {

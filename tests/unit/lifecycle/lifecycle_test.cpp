@@ -7,10 +7,10 @@
 #include <fstream>
 
 #include "build_settings.h"
+#include "pages/page_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
 #include "windows/builders.h"
-#include "windows/page_events.h"
 
 namespace tallowmere {
 namespace {

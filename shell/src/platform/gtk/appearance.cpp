@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-#include "windows/appearance.h"
+#include "desktop/color_scheme.h"
 
 namespace tallowmere::gtk {
 

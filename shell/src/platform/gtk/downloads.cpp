@@ -5,7 +5,7 @@
 #include <cstdint>
 #include <string>
 
-#include "windows/downloads.h"
+#include "desktop/download_handling.h"
 
 namespace tallowmere::gtk {
 

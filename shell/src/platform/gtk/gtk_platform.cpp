@@ -8,7 +8,7 @@
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/appearance.h"
 #include "platform/gtk/command_channel.h"
-#include "platform/gtk/desktop.h"
+#include "platform/gtk/desktop_environment.h"
 #include "platform/gtk/downloads.h"
 #include "platform/gtk/menus.h"
 #include "platform/gtk/network_session.h"

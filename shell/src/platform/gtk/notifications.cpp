@@ -1,6 +1,6 @@
 #include "platform/gtk/notifications.h"
 
-#include "notify/notifications.h"
+#include "desktop/notification_posting.h"
 
 namespace tallowmere::gtk {
 

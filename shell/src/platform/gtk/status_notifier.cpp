@@ -4,7 +4,7 @@
 #include <utility>
 #include <vector>
 
-#include "notify/status_icon.h"
+#include "desktop/status_icon.h"
 
 namespace tallowmere::gtk {
 

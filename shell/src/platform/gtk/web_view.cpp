@@ -3,10 +3,10 @@
 #include <string>
 #include <utility>
 
+#include "pages/device_access.h"
+#include "pages/page_crash.h"
+#include "pages/page_events.h"
 #include "platform/gtk/command_channel.h"
-#include "windows/device_access.h"
-#include "windows/page_crash.h"
-#include "windows/page_events.h"
 
 namespace tallowmere::gtk {
 

@@ -2,7 +2,7 @@
 
 #include <string>
 
-#include "windows/window_controls.h"
+#include "windows/controls_band.h"
 
 namespace tallowmere::gtk {
 

@@ -1,4 +1,4 @@
-#include "notify/status_icon.h"
+#include "desktop/status_icon.h"
 
 #include <string>
 

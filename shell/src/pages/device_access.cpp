@@ -1,4 +1,4 @@
-#include "windows/device_access.h"
+#include "pages/device_access.h"
 
 #include <nlohmann/json.hpp>
 

@@ -1,9 +1,6 @@
-// Native notifications and the launcher badge: the shell's two ways to reach the user outside
-// its windows.
+// Native notifications: the shell's way to reach the user outside its windows.
 #pragma once
 
-#include <cstdint>
-#include <optional>
 #include <string_view>
 
 #include "app/app.h"
@@ -16,8 +13,5 @@ void post_notification(App& app, std::string_view title, std::string_view body);
 
 // The user clicked a notification of the shell (any of them): the main window comes forward.
 void handle_notification_clicked(App& app);
-
-// Shows the count on the launcher icon and in the status icon's tooltip, or removes it.
-void set_launcher_badge(App& app, std::optional<std::int64_t> count);
 
 }  // namespace tallowmere

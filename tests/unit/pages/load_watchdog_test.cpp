@@ -1,10 +1,10 @@
-#include "windows/load_watchdog.h"
+#include "pages/load_watchdog.h"
 
 #include <gtest/gtest.h>
 
 #include "build_settings.h"
+#include "pages/page_events.h"
 #include "support/fake_platform.h"
-#include "windows/page_events.h"
 
 namespace tallowmere {
 namespace {

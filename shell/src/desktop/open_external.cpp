@@ -1,4 +1,4 @@
-#include "windows/open_external.h"
+#include "desktop/open_external.h"
 
 namespace tallowmere {
 

@@ -1,4 +1,4 @@
-#include "platform/gtk/desktop.h"
+#include "platform/gtk/desktop_environment.h"
 
 #include <gio/gdesktopappinfo.h>
 

@@ -1,9 +1,8 @@
-#include "notify/notifications.h"
+#include "desktop/notification_posting.h"
 
 #include <string>
 #include <utility>
 
-#include "notify/status_icon.h"
 #include "windows/main_window.h"
 
 namespace tallowmere {
@@ -25,11 +24,6 @@ void post_notification(App& app, std::string_view title, std::string_view body) 
 
 void handle_notification_clicked(App& app) {
     reveal_main(app);
-}
-
-void set_launcher_badge(App& app, std::optional<std::int64_t> count) {
-    app.platform.set_launcher_badge(count);
-    show_status_icon(app, count);
 }
 
 }  // namespace tallowmere

@@ -1,6 +1,6 @@
 // Downloads: the names files get in a real folder, what the user is told, and the launcher's
 // progress.
-#include "windows/downloads.h"
+#include "desktop/download_handling.h"
 
 #include <gtest/gtest.h>
 #include <sys/stat.h>

@@ -1,4 +1,4 @@
-#include "windows/page_crash.h"
+#include "pages/page_crash.h"
 
 #include <string>
 

@@ -1,4 +1,4 @@
-#include "windows/load_watchdog.h"
+#include "pages/load_watchdog.h"
 
 #include <cstdint>
 #include <nlohmann/json.hpp>

@@ -1,10 +1,10 @@
-#include "windows/page_events.h"
+#include "pages/page_events.h"
 
+#include "pages/load_watchdog.h"
+#include "pages/navigation.h"
 #include "policy/policy.h"
 #include "url/url.h"
-#include "windows/load_watchdog.h"
 #include "windows/main_window.h"
-#include "windows/navigation.h"
 #include "windows/page_sync.h"
 #include "windows/window_title.h"
 

@@ -1,4 +1,4 @@
-#include "notify/notifications.h"
+#include "desktop/notification_posting.h"
 
 #include <gtest/gtest.h>
 

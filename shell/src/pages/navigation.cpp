@@ -1,13 +1,13 @@
-#include "windows/navigation.h"
+#include "pages/navigation.h"
 
 #include <chrono>
 #include <nlohmann/json.hpp>
 
 #include "build_settings.h"
+#include "desktop/open_external.h"
+#include "pages/load_watchdog.h"
 #include "policy/policy.h"
 #include "windows/builders.h"
-#include "windows/load_watchdog.h"
-#include "windows/open_external.h"
 
 namespace tallowmere {
 namespace {

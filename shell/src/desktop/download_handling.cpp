@@ -1,4 +1,4 @@
-#include "windows/downloads.h"
+#include "desktop/download_handling.h"
 
 #include <fcntl.h>
 #include <sys/stat.h>
@@ -9,7 +9,7 @@
 #include <cmath>
 #include <system_error>
 
-#include "notify/notifications.h"
+#include "desktop/notification_posting.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 

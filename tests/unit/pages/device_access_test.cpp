@@ -1,5 +1,5 @@
 // Which device requests of pages get through, when the user is asked, and what is remembered.
-#include "windows/device_access.h"
+#include "pages/device_access.h"
 
 #include <gtest/gtest.h>
 

@@ -1,4 +1,4 @@
-#include "windows/appearance.h"
+#include "desktop/color_scheme.h"
 
 namespace tallowmere {
 
