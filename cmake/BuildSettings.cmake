@@ -32,6 +32,8 @@ set(TM_CONTACT_EMAIL "desktop@tallowmere.com")
 # states.
 set(TM_DEEP_LINK_NAME "Tallowmere Link")
 set(TM_MACOS_MINIMUM_SYSTEM "10.13")
+# The script world the shell's own scripts run in, out of sight of the pages' scripts.
+set(TM_SCRIPT_WORLD "${TM_EXECUTABLE}-shell")
 # The main window's default and smallest inner size, in logical pixels.
 set(TM_MAIN_WIDTH 1360)
 set(TM_MAIN_HEIGHT 880)

@@ -1,65 +1,30 @@
 #include "platform/gtk/window_controls.h"
 
 #include <string>
+#include <string_view>
+#include <utility>
 
+#include "gtk_assets.h"
 #include "windows/controls_band.h"
 
 namespace tallowmere::gtk {
 
 namespace {
 
-// How the buttons look; their measures come from the core, in controls_css.
-constexpr char controls_look_css[] = R"css(
-windowcontrols.overlay-controls {
-    margin: 0;
-    padding: 0;
-}
-windowcontrols.overlay-controls > button,
-menubutton.overlay-menu > button {
-    margin: 0;
-    padding: 0;
-    border: none;
-    border-radius: 50%;
-    box-shadow: none;
-    background: rgb(214, 214, 214);
-}
-windowcontrols.overlay-controls > button {
-    color: transparent;
-}
-menubutton.overlay-menu > button {
-    color: rgba(0, 0, 0, 0.55);
-}
-windowcontrols.overlay-controls > button > image {
-    -gtk-icon-size: 10px;
-    padding: 0;
-    margin: 0;
-    background: none;
-}
-menubutton.overlay-menu image {
-    -gtk-icon-size: 8px;
-}
-windowcontrols.overlay-controls:hover > button {
-    color: rgba(0, 0, 0, 0.7);
-}
-windowcontrols.overlay-controls > button:hover,
-menubutton.overlay-menu > button:hover {
-    background: rgb(190, 190, 190);
-}
-windowcontrols.overlay-controls > button:active,
-menubutton.overlay-menu > button:checked,
-menubutton.overlay-menu > button:active {
-    background: rgb(165, 165, 165);
-}
-)css";
-
+// The style sheet with the core's measures written in for its placeholders.
 std::string controls_css() {
-    const std::string diameter = std::to_string(window_control_diameter) + "px";
-    return "windowcontrols.overlay-controls { border-spacing: " +
-           std::to_string(window_control_gap) +
-           "px; }\nwindowcontrols.overlay-controls > button { min-width: " + diameter +
-           "; min-height: " + diameter +
-           "; }\nmenubutton.overlay-menu > button { min-width: " + diameter +
-           "; min-height: " + diameter + "; }\n" + controls_look_css;
+    std::string css(embedded::window_controls_css);
+    const std::pair<std::string_view, std::string> measures[] = {
+        {"$diameter", std::to_string(window_control_diameter) + "px"},
+        {"$gap", std::to_string(window_control_gap) + "px"},
+    };
+    for (const auto& [placeholder, value] : measures) {
+        for (auto at = css.find(placeholder); at != std::string::npos;
+             at = css.find(placeholder, at + value.size())) {
+            css.replace(at, placeholder.size(), value);
+        }
+    }
+    return css;
 }
 
 }  // namespace
