@@ -32,6 +32,10 @@ set(TM_CONTACT_EMAIL "desktop@tallowmere.com")
 # states.
 set(TM_DEEP_LINK_NAME "Tallowmere Link")
 set(TM_MACOS_MINIMUM_SYSTEM "10.13")
+# Where the app's own objects live on the session bus: the app id as an object path, as
+# GApplication exports its own ("com.example.app" -> "/com/example/app").
+string(REPLACE "." "/" TM_DBUS_PATH "/${TM_APP_ID}")
+string(REPLACE "-" "_" TM_DBUS_PATH "${TM_DBUS_PATH}")
 # The script world the shell's own scripts run in, out of sight of the pages' scripts.
 set(TM_SCRIPT_WORLD "${TM_EXECUTABLE}-shell")
 # The main window's default and smallest inner size, in logical pixels.

@@ -7,12 +7,13 @@
 #include <cstdint>
 #include <optional>
 
+#include "platform/gtk/dbus_object.h"
+
 namespace tallowmere::gtk {
 
 class LauncherEntry {
 public:
-    LauncherEntry() = default;
-    ~LauncherEntry();
+    LauncherEntry();
     LauncherEntry(const LauncherEntry&) = delete;
     LauncherEntry& operator=(const LauncherEntry&) = delete;
 
@@ -32,9 +33,10 @@ private:
     void update(GVariant* changed);
     void add_count(GVariantBuilder& builder) const;
     void add_progress(GVariantBuilder& builder) const;
+    void query(GVariant* parameters, GDBusMethodInvocation* invocation);
 
-    GDBusConnection* connection_ = nullptr;
-    guint registration_ = 0;
+    static const DBusMethod<LauncherEntry> methods_[1];
+    DBusObject<LauncherEntry> object_;
     std::optional<std::int64_t> count_;
     std::optional<double> progress_;
 };

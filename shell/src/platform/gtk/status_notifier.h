@@ -1,16 +1,17 @@
-// The app's status icon, as a StatusNotifierItem (org.kde.StatusNotifierItem) with its menu
-// exported in the layout panels read (com.canonical.dbusmenu), on the session bus.  GTK 4 has
-// no tray of its own; KDE's panel, and GNOME's with the AppIndicator extension, show such items
-// once their watcher (org.kde.StatusNotifierWatcher) says a host is there.
+// The app's status icon on the session bus: a StatusNotifierItem (status_notifier_item.h) with
+// its menu in the dbusmenu layout (dbus_menu.h), registered with the panel's watcher
+// (status_notifier_registration.h).  GTK 4 has no tray of its own; KDE's panel, and GNOME's with
+// the AppIndicator extension, show such items once their watcher says a host is there.
 #pragma once
 
 #include <gio/gio.h>
 
 #include <optional>
-#include <string>
 
 #include "app/app.h"
-#include "app/platform.h"
+#include "platform/gtk/dbus_menu.h"
+#include "platform/gtk/status_notifier_item.h"
+#include "platform/gtk/status_notifier_registration.h"
 
 namespace tallowmere::gtk {
 
@@ -28,38 +29,15 @@ public:
     // appears; later ones tell the host what changed.
     void show(const StatusIcon& icon);
 
-    // For the D-Bus handlers.
-    GVariant* item_property(const char* name) const;
-    GVariant* menu_property(const char* name) const;
-    void item_method(const char* method, GDBusMethodInvocation* invocation);
-    void menu_method(const char* method, GVariant* parameters, GDBusMethodInvocation* invocation);
-    void watcher_appeared(const char* owner);
-    void watcher_vanished();
-    void host_registered();
-    void host_answered(bool registered);
-    void registration_refused();
-
 private:
     void export_objects();
-    void ask_for_host();
-    void register_item();
-    GVariant* layout(int id, int depth, GVariant* names) const;
-    GVariant* item_properties(int id, GVariant* names) const;
-    bool has_item(int id) const;
-    void emit_item_signal(const char* signal, GVariant* parameters = nullptr);
 
     GDBusConnection* connection_ = nullptr;
-    App* app_ = nullptr;
-    std::optional<StatusIcon> icon_;
-    guint item_registration_ = 0;
-    guint menu_registration_ = 0;
-    guint watch_ = 0;
-    guint host_signal_ = 0;
-    // Cancelled when the watcher goes away, so that its late answers are dropped.
-    GCancellable* cancellable_ = nullptr;
-    std::string watcher_owner_;    // the watcher's unique name; empty: none on the bus
-    std::string registered_with_;  // the watcher the item is registered with
-    guint32 revision_ = 1;         // the menu layout's, raised on every change of the menu
+    std::optional<StatusIcon> waiting_;  // shown before the connection came
+    // Declared in this order so that the registration stops before the objects go.
+    std::optional<StatusNotifierItem> item_;
+    std::optional<DBusMenu> menu_;
+    StatusNotifierRegistration registration_;
 };
 
 }  // namespace tallowmere::gtk
