@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
-# Runs the web tests: the desktop bridge and the launch page, exactly as the build embeds them
-# (<build>/assets), in the WebKitGTK engine driven through WebKitWebDriver, on a virtual desktop
-# of their own (tests/support/desktop.mjs), whatever DISPLAY says.
+# Runs the web tests: the desktop bridge, the launch page and the command channel's scripts,
+# exactly as the build embeds them (<build>/assets), in the WebKitGTK engine driven through
+# WebKitWebDriver, on a virtual desktop of their own (tests/support/desktop.mjs), whatever
+# DISPLAY says.
 #   tests/web/run.sh <build directory>
 set -euo pipefail
 
@@ -10,7 +11,8 @@ if [ $# -ne 1 ]; then
     exit 2
 fi
 build_dir=$(cd "$1" && pwd)
-for asset in assets/bridge.js assets/index.html generated/build_settings.json; do
+for asset in assets/bridge.js assets/index.html assets/command_channel_page.js \
+    assets/command_channel_relay.js generated/build_settings.json; do
     if [ ! -f "$build_dir/$asset" ]; then
         echo "$build_dir/$asset is missing: build first (cmake --build)" >&2
         exit 2

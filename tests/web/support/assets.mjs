@@ -1,5 +1,6 @@
-// The two web assets exactly as the shell embeds them (<build>/assets), the build settings
-// they were made with, and the ways the tests put them into pages.
+// The web assets and the command channel's scripts exactly as the shell embeds them
+// (<build>/assets), the build settings they were made with, and the ways the tests put them into
+// pages.
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
@@ -11,6 +12,8 @@ const read = (...parts) => fs.readFileSync(path.join(buildDir, ...parts), 'utf8'
 export { settings };
 export const bridgeSource = read('assets', 'bridge.js');
 export const launchPage = read('assets', 'index.html');
+export const channelPageEnd = read('assets', 'command_channel_page.js');
+export const channelRelay = read('assets', 'command_channel_relay.js');
 export const CONFIG_MARKER = '/*__TM_CONFIG__*/ {}';
 
 export const domain = settings.serviceDomain;
