@@ -56,7 +56,7 @@ void open_help(App& app) {
         app.platform.focus_window(help_label);
         return;
     }
-    if (!build_secondary_window(app, help_label, support_url(), help_title)) {
+    if (!build_secondary_window(app, help_label, support_url(), help_item_label())) {
         open_in_main(app, support_url());
     }
 }
