@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "lifecycle/lifecycle.h"
+#include "platform/gtk/app_folders.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/appearance.h"
 #include "platform/gtk/command_channel.h"
@@ -388,9 +389,7 @@ void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> t
 }
 
 std::optional<std::filesystem::path> GtkPlatform::data_dir() {
-    const char* data_home = g_get_user_data_dir();
-    if (data_home == nullptr || *data_home == '\0') return std::nullopt;
-    return std::filesystem::path(data_home) / std::string(settings::app_id);
+    return app_data_dir();
 }
 
 void GtkPlatform::open_external(std::string_view url) {

@@ -3,17 +3,11 @@
 #include <string>
 
 #include "build_settings.h"
+#include "platform/gtk/app_folders.h"
 
 namespace tallowmere::gtk {
 
 namespace {
-
-std::string app_folder(const char* base) {
-    gchar* path = g_build_filename(base, std::string(settings::app_id).c_str(), nullptr);
-    std::string folder = path;
-    g_free(path);
-    return folder;
-}
 
 #ifdef TM_TEST_SEAM
 // The E2E build reaches its stand-in of the service through a local proxy and trusts the
@@ -58,19 +52,24 @@ void apply_test_seam(WebKitNetworkSession* session) {
 }
 #endif
 
+// The engine keeps cookies in memory only unless told where to store them; signing in should
+// outlive a restart.
+void keep_cookies(WebKitNetworkSession* session, const std::filesystem::path& data) {
+    const std::string cookies = (data / "cookies.sqlite").string();
+    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
+                                                 cookies.c_str(),
+                                                 WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
+}
+
 }  // namespace
 
 WebKitNetworkSession* create_network_session() {
-    std::string data = app_folder(g_get_user_data_dir());
-    std::string cache = app_folder(g_get_user_cache_dir());
-    WebKitNetworkSession* session = webkit_network_session_new(data.c_str(), cache.c_str());
-
-    // The engine keeps cookies in memory only unless told where to store them; signing in
-    // should outlive a restart.
-    gchar* cookies = g_build_filename(data.c_str(), "cookies.sqlite", nullptr);
-    webkit_cookie_manager_set_persistent_storage(webkit_network_session_get_cookie_manager(session),
-                                                 cookies, WEBKIT_COOKIE_PERSISTENT_STORAGE_SQLITE);
-    g_free(cookies);
+    const auto data = app_data_dir();
+    const auto cache = app_cache_dir();
+    // Without a folder of the app's own the engine uses its default one.
+    WebKitNetworkSession* session = webkit_network_session_new(data ? data->c_str() : nullptr,
+                                                               cache ? cache->c_str() : nullptr);
+    if (data) keep_cookies(session, *data);
 
 #ifdef TM_TEST_SEAM
     apply_test_seam(session);
