@@ -18,6 +18,7 @@
 #include "platform/gtk/question_dialog.h"
 #include "platform/gtk/rendering.h"
 #include "platform/gtk/web_view.h"
+#include "platform/gtk/window_actions.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
 #include "platform/gtk/window_position.h"
@@ -199,7 +200,7 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
     connect_window_events(added);
     connect_web_view_events(added);
     connect_command_channel(added);
-    add_window_menu_actions(added);
+    add_window_actions(added);
 
     // The engine connects to an https page's server as soon as it is asked to load the page,
     // while the web process is still starting; the first page's load, asked for right after,
