@@ -90,8 +90,6 @@ public:
 private:
     WindowHandle* find(std::string_view label);
     void release(WindowHandle& handle);
-    void restore_hidden_state(WindowHandle& handle);
-    void remember_normal_position(WindowHandle& handle);
 
     GtkApplication* application_;
     App* app_ = nullptr;
