@@ -115,6 +115,9 @@ public:
     virtual std::string engine_user_agent() = 0;  // the engine's own default user agent
 
     // --- Main loop and clock -------------------------------------------------------------------
+    // Nothing the platform does runs a main loop inside another: what waits on the user answers
+    // later, through a callback on the main loop.
+    //
     // Runs the task once on the main loop after the delay.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     // The main loop's clock, which only moves forward.
@@ -150,13 +153,18 @@ public:
     virtual void set_status_icon(const StatusIcon& icon) = 0;
 
     // --- Dialogs -------------------------------------------------------------------------------
-    // Asks the user a yes-or-no question in a small modal dialog over the window (over no
-    // window when it has gone); the answer comes later on the main loop, nothing when the user
-    // closed the dialog without choosing.
+    // Modal over the labelled window, over no window when it has gone.  What came of one comes
+    // back once, through a callback on the main loop.
+    //
+    // Asks the user a yes-or-no question in a small dialog; the answer comes later, nothing when
+    // the user closed the dialog without choosing.
     virtual void ask_user(std::string_view label, const Question& question,
                           std::function<void(std::optional<bool>)> answer) = 0;
-    // Prints the page through the print dialog; the error's text when printing failed.
-    virtual std::optional<std::string> print_page(std::string_view label) = 0;
+    // Prints the window's page through the print dialog; done runs when printing is over (at
+    // once when there is no such window), with the error's text when printing failed, nothing
+    // when the page went to the printer or the user cancelled.
+    virtual void print_page(std::string_view label,
+                            std::function<void(std::optional<std::string> error)> done) = 0;
 
     // --- Desktop settings ----------------------------------------------------------------------
     // What a double click on a title bar does on this desktop, as the desktop names it

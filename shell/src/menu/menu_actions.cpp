@@ -65,8 +65,9 @@ void handle_menu_event(App& app, std::string_view id) {
     if (id == "help") return open_help(app);
     if (id == "print") {
         // A failed print shows nothing, as the command's caller would.
-        return in_target_window(
-            app, [](App& a, const std::string& label) { (void)desktop_print(a, label); });
+        return in_target_window(app, [](App& a, const std::string& label) {
+            desktop_print(a, label, [](const std::optional<std::string>&) {});
+        });
     }
     if (id == "reload") {
         return in_target_window(app,

@@ -253,10 +253,11 @@ void GtkPlatform::evaluate_script(std::string_view label, std::string_view scrip
                                         nullptr, nullptr, nullptr);
 }
 
-std::optional<std::string> GtkPlatform::print_page(std::string_view label) {
+void GtkPlatform::print_page(std::string_view label,
+                             std::function<void(std::optional<std::string> error)> done) {
     auto* handle = find(label);
-    if (handle == nullptr) return std::nullopt;
-    return print_web_view(handle->web_view, handle->window);
+    if (handle == nullptr) return done(std::nullopt);
+    print_web_view(handle->web_view, handle->window, std::move(done));
 }
 
 void GtkPlatform::reload(std::string_view label) {
