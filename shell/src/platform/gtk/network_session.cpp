@@ -13,42 +13,45 @@ namespace {
 // The E2E build reaches its stand-in of the service through a local proxy and trusts the
 // stand-in's certificate for the service's hosts and for any further host the test names in
 // TALLOWMERE_TEST_HOSTS; the product build has none of this.
-void apply_test_seam(WebKitNetworkSession* session) {
-    if (const char* proxy = g_getenv("TALLOWMERE_TEST_PROXY"); proxy != nullptr && *proxy) {
-        WebKitNetworkProxySettings* proxy_settings =
-            webkit_network_proxy_settings_new(proxy, nullptr);
-        webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
-                                                  proxy_settings);
-        webkit_network_proxy_settings_free(proxy_settings);
+void use_test_proxy(WebKitNetworkSession* session) {
+    const char* proxy = g_getenv("TALLOWMERE_TEST_PROXY");
+    if (proxy == nullptr || *proxy == '\0') return;
+    WebKitNetworkProxySettings* proxy_settings = webkit_network_proxy_settings_new(proxy, nullptr);
+    webkit_network_session_set_proxy_settings(session, WEBKIT_NETWORK_PROXY_MODE_CUSTOM,
+                                              proxy_settings);
+    webkit_network_proxy_settings_free(proxy_settings);
+}
+
+// Further hosts the stand-in serves (foreign sites, sign-in hosts, deeper subdomains), so a
+// test can show the shell any page over https.
+void trust_for_test_hosts(WebKitNetworkSession* session, GTlsCertificate* certificate) {
+    const char* hosts = g_getenv("TALLOWMERE_TEST_HOSTS");
+    if (hosts == nullptr) return;
+    gchar** names = g_strsplit(hosts, ",", -1);
+    for (gchar** name = names; *name != nullptr; ++name) {
+        if (**name != '\0')
+            webkit_network_session_allow_tls_certificate_for_host(session, certificate, *name);
     }
-    if (const char* cert_file = g_getenv("TALLOWMERE_TEST_CERT");
-        cert_file != nullptr && *cert_file) {
-        GError* error = nullptr;
-        GTlsCertificate* certificate = g_tls_certificate_new_from_file(cert_file, &error);
-        if (certificate == nullptr) {
-            g_printerr("TALLOWMERE_TEST_CERT: %s\n", error->message);
-            g_error_free(error);
-            return;
-        }
-        for (std::string_view host :
-             {settings::service_domain, settings::lumeq_host, settings::vorrel_host}) {
-            webkit_network_session_allow_tls_certificate_for_host(session, certificate,
-                                                                  std::string(host).c_str());
-        }
-        // Further hosts the stand-in serves (foreign sites, sign-in hosts, deeper subdomains),
-        // so a test can show the shell any page over https.
-        if (const char* hosts = g_getenv("TALLOWMERE_TEST_HOSTS"); hosts != nullptr) {
-            gchar** names = g_strsplit(hosts, ",", -1);
-            for (gchar** name = names; *name != nullptr; ++name) {
-                if (**name != '\0') {
-                    webkit_network_session_allow_tls_certificate_for_host(session, certificate,
-                                                                          *name);
-                }
-            }
-            g_strfreev(names);
-        }
-        g_object_unref(certificate);
+    g_strfreev(names);
+}
+
+void trust_test_certificate(WebKitNetworkSession* session) {
+    const char* cert_file = g_getenv("TALLOWMERE_TEST_CERT");
+    if (cert_file == nullptr || *cert_file == '\0') return;
+    GError* error = nullptr;
+    GTlsCertificate* certificate = g_tls_certificate_new_from_file(cert_file, &error);
+    if (certificate == nullptr) {
+        g_printerr("TALLOWMERE_TEST_CERT: %s\n", error->message);
+        g_error_free(error);
+        return;
     }
+    for (std::string_view host :
+         {settings::service_domain, settings::lumeq_host, settings::vorrel_host}) {
+        webkit_network_session_allow_tls_certificate_for_host(session, certificate,
+                                                              std::string(host).c_str());
+    }
+    trust_for_test_hosts(session, certificate);
+    g_object_unref(certificate);
 }
 #endif
 
@@ -72,7 +75,8 @@ WebKitNetworkSession* create_network_session() {
     if (data) keep_cookies(session, *data);
 
 #ifdef TM_TEST_SEAM
-    apply_test_seam(session);
+    use_test_proxy(session);
+    trust_test_certificate(session);
 #endif
     return session;
 }
