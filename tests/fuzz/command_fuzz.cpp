@@ -7,6 +7,7 @@
 #include <cstdlib>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "commands/dispatcher.h"
 #include "commands/permissions.h"
@@ -38,7 +39,13 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
     platform.add_window("main");
     const auto calls_before = platform.calls.size();
 
-    const auto answer = tallowmere::dispatch_command(app, {"main", sender, name, arguments});
+    // The fake prints at once, so every call is answered before dispatch_command returns.
+    std::vector<tallowmere::CommandAnswer> answers;
+    tallowmere::dispatch_command(
+        app, {"main", sender, name, arguments},
+        [&](const tallowmere::CommandAnswer& given) { answers.push_back(given); });
+    require(answers.size() == 1);
+    const auto& answer = answers.front();
     require(answer.ok ? answer.text == "null" : !answer.text.empty());
     if (!tallowmere::page_may_call(name, sender)) {
         require(!answer.ok);

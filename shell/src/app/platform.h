@@ -67,6 +67,7 @@ class Platform {
 public:
     virtual ~Platform() = default;
 
+    // --- Windows -------------------------------------------------------------------------------
     // Windows, found by label.  Operations are best effort: a missing window or a failed
     // operation is ignored by the implementation.
     //
@@ -99,31 +100,43 @@ public:
     virtual void begin_window_move(std::string_view label) = 0;
     // Whether the window has the keyboard focus (is the active window); nothing: unknown.
     virtual std::optional<bool> is_window_focused(std::string_view label) = 0;
+    // The work areas of the monitors that exist now (the screen less panels and docks), the
+    // primary monitor first; empty where the display server does not tell.
+    virtual std::vector<Rect> work_areas() = 0;
 
-    // Web views.
+    // --- Web views -----------------------------------------------------------------------------
+    // The web view of the labelled window; a missing window is ignored.
     virtual void navigate(std::string_view label, std::string_view url) = 0;
     virtual void set_page_zoom(std::string_view label, double factor) = 0;
     // Fire and forget: the result and any error are dropped.
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
-    // Prints the page through the print dialog; the error's text when printing failed.
-    virtual std::optional<std::string> print_page(std::string_view label) = 0;
     // Loads the page the web view shows again, in a new web process when its own has ended.
     virtual void reload(std::string_view label) = 0;
+    virtual std::string engine_user_agent() = 0;  // the engine's own default user agent
 
-    // Main loop: runs the task once on the main loop after the delay.
+    // --- Main loop and clock -------------------------------------------------------------------
+    // Nothing the platform does runs a main loop inside another: what waits on the user answers
+    // later, through a callback on the main loop.
+    //
+    // Runs the task once on the main loop after the delay.
     virtual void after(std::chrono::milliseconds delay, std::function<void()> task) = 0;
     // The main loop's clock, which only moves forward.
     virtual std::chrono::steady_clock::time_point now() = 0;
-
-    // Desktop.
-    virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory
+    // Ends the main loop, as the Quit item does: the process ends once the loop has.
+    virtual void quit() = 0;
     virtual std::vector<std::string> launch_urls() = 0;  // links the process was started with
-    virtual std::string engine_user_agent() = 0;         // the engine's own default user agent
-    // Hands the URL to the desktop's default handler for it (browser, mail client...).
-    virtual void open_external(std::string_view url) = 0;
-    // What a double click on a title bar does on this desktop, as the desktop names it
-    // ("toggle-maximize", "minimize", "none", ...).
-    virtual std::string titlebar_double_click_action() = 0;
+    // One line for whoever started the process (stderr).
+    virtual void warn(std::string_view message) = 0;
+
+    // --- Files and folders ---------------------------------------------------------------------
+    virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory
+    // The user's Downloads folder, which may not exist yet; nothing when there is none.
+    virtual std::optional<std::filesystem::path> downloads_dir() = 0;
+    // Adds the file to the desktop's recently used files, where file managers and docks show
+    // what just arrived.
+    virtual void add_recent_file(const std::filesystem::path& file) = 0;
+
+    // --- Notifications, badge, progress, status icon -------------------------------------------
     // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which
     // notifications need to carry its name and icon and to come back to it when clicked.
     virtual bool is_installed_app() = 0;
@@ -132,29 +145,33 @@ public:
                                    std::string_view body) = 0;
     // The count on the app's launcher icon; nothing removes it.
     virtual void set_launcher_badge(std::optional<std::int64_t> count) = 0;
-    // One line for whoever started the process (stderr).
-    virtual void warn(std::string_view message) = 0;
-    // The work areas of the monitors that exist now (the screen less panels and docks), the
-    // primary monitor first; empty where the display server does not tell.
-    virtual std::vector<Rect> work_areas() = 0;
+    // The progress bar on the app's launcher icon, from 0 to 1; nothing hides it.
+    virtual void set_launcher_progress(std::optional<double> progress) = 0;
     // Shows the icon, or changes what it shows, where the desktop has a panel or tray that
     // shows status icons, now or once one appears; elsewhere nothing shows.  A click on it calls
     // handle_status_icon_activated, a choice in its menu handle_status_menu_chosen.
     virtual void set_status_icon(const StatusIcon& icon) = 0;
-    // Ends the main loop, as the Quit item does: the process ends once the loop has.
-    virtual void quit() = 0;
-    // The user's Downloads folder, which may not exist yet; nothing when there is none.
-    virtual std::optional<std::filesystem::path> downloads_dir() = 0;
-    // Adds the file to the desktop's recently used files, where file managers and docks show
-    // what just arrived.
-    virtual void add_recent_file(const std::filesystem::path& file) = 0;
-    // The progress bar on the app's launcher icon, from 0 to 1; nothing hides it.
-    virtual void set_launcher_progress(std::optional<double> progress) = 0;
-    // Asks the user a yes-or-no question in a small modal dialog over the window (over no
-    // window when it has gone); the answer comes later on the main loop, nothing when the user
-    // closed the dialog without choosing.
+
+    // --- Dialogs -------------------------------------------------------------------------------
+    // Modal over the labelled window, over no window when it has gone.  What came of one comes
+    // back once, through a callback on the main loop.
+    //
+    // Asks the user a yes-or-no question in a small dialog; the answer comes later, nothing when
+    // the user closed the dialog without choosing.
     virtual void ask_user(std::string_view label, const Question& question,
                           std::function<void(std::optional<bool>)> answer) = 0;
+    // Prints the window's page through the print dialog; done runs when printing is over (at
+    // once when there is no such window), with the error's text when printing failed, nothing
+    // when the page went to the printer or the user cancelled.
+    virtual void print_page(std::string_view label,
+                            std::function<void(std::optional<std::string> error)> done) = 0;
+
+    // --- Desktop settings ----------------------------------------------------------------------
+    // What a double click on a title bar does on this desktop, as the desktop names it
+    // ("toggle-maximize", "minimize", "none", ...).
+    virtual std::string titlebar_double_click_action() = 0;
+    // Hands the URL to the desktop's default handler for it (browser, mail client...).
+    virtual void open_external(std::string_view url) = 0;
 };
 
 }  // namespace tallowmere

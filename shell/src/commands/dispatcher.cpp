@@ -42,8 +42,18 @@ struct Arguments {
 };
 
 // What a command gives back: the rejection's text, or nothing for a null answer.
+using Outcome = std::optional<std::string>;
+// A command that waits on the user gives its outcome to finish when it comes.
+using Finish = std::function<void(Outcome)>;
 using Handler =
-    std::function<std::optional<std::string>(App&, const std::string& label, const Arguments&)>;
+    std::function<void(App&, const std::string& label, const Arguments&, Finish finish)>;
+
+// Most commands are over when they return.
+template <typename Run>
+Handler at_once(Run run) {
+    return [run](App& app, const std::string& label, const Arguments& arguments,
+                 const Finish& finish) { finish(run(app, label, arguments)); };
+}
 
 struct Command {
     std::string_view name;
@@ -57,60 +67,63 @@ const std::vector<Command>& command_table() {
         {"desktop_print",
          true,
          {},
-         [](App& app, const std::string& label, const Arguments&) {
-             return desktop_print(app, label);
+         [](App& app, const std::string& label, const Arguments&, Finish finish) {
+             desktop_print(app, label, std::move(finish));
          }},
         {"desktop_notify",
          false,
          {{"title", Type::text, true}, {"body", Type::text, false}},
-         [](App& app, const std::string&, const Arguments& args) -> std::optional<std::string> {
-             desktop_notify(app, args.text("title"), args.text("body"));
-             return std::nullopt;
-         }},
+         at_once(
+             [](App& app, const std::string&, const Arguments& args) -> std::optional<std::string> {
+                 desktop_notify(app, args.text("title"), args.text("body"));
+                 return std::nullopt;
+             })},
         {"desktop_offline",
          true,
          {{"url", Type::text, true}},
-         [](App& app, const std::string& label,
-            const Arguments& args) -> std::optional<std::string> {
+         at_once([](App& app, const std::string& label,
+                    const Arguments& args) -> std::optional<std::string> {
              desktop_offline(app, label, args.text("url"));
              return std::nullopt;
-         }},
+         })},
         {"desktop_remember",
          true,
          {{"url", Type::text, true}},
-         [](App& app, const std::string& label,
-            const Arguments& args) -> std::optional<std::string> {
+         at_once([](App& app, const std::string& label,
+                    const Arguments& args) -> std::optional<std::string> {
              desktop_remember(app, label, args.text("url"));
              return std::nullopt;
-         }},
+         })},
         {"desktop_set_badge",
          true,
          {{"count", Type::integer, false}},
-         [](App& app, const std::string& label,
-            const Arguments& args) -> std::optional<std::string> {
+         at_once([](App& app, const std::string& label,
+                    const Arguments& args) -> std::optional<std::string> {
              desktop_set_badge(app, label, args.integer("count"));
              return std::nullopt;
-         }},
+         })},
         {"desktop_open_external",
          false,
          {{"url", Type::text, true}},
-         [](App& app, const std::string&, const Arguments& args) {
+         at_once([](App& app, const std::string&, const Arguments& args) {
              return desktop_open_external(app, args.text("url"));
-         }},
+         })},
         {"desktop_titlebar_double_click",
          true,
          {},
-         [](App& app, const std::string& label, const Arguments&) -> std::optional<std::string> {
+         at_once([](App& app, const std::string& label,
+                    const Arguments&) -> std::optional<std::string> {
              desktop_titlebar_double_click(app, label);
              return std::nullopt;
-         }},
+         })},
         {start_window_drag_command,
          true,
          {},
-         [](App& app, const std::string& label, const Arguments&) -> std::optional<std::string> {
+         at_once([](App& app, const std::string& label,
+                    const Arguments&) -> std::optional<std::string> {
              window_start_drag(app, label);
              return std::nullopt;
-         }},
+         })},
     };
     return table;
 }
@@ -165,10 +178,14 @@ CommandAnswer rejected(std::string text) {
     return {false, std::move(text)};
 }
 
-}  // namespace
+CommandAnswer answer_for(Outcome outcome) {
+    if (outcome) return rejected(std::move(*outcome));
+    return {true, "null"};
+}
 
-CommandAnswer dispatch_command(App& app, const CommandCall& call) {
-    const Command* command = find_command(call.name);
+// Whether the call may run, with its arguments typed; else the rejection.
+std::optional<CommandAnswer> check_call(const Command* command, const CommandCall& call,
+                                        Arguments& arguments) {
     if (command == nullptr) return rejected("There is no command named \"" + call.name + "\".");
     // The page is checked before anything of the call is looked at, so a refused page learns
     // nothing about the arguments and changes nothing.
@@ -178,14 +195,21 @@ CommandAnswer dispatch_command(App& app, const CommandCall& call) {
     if (command->needs_window && !call.label) {
         return rejected(call.name + " can only be called by the page of a window.");
     }
-    Arguments arguments;
     if (auto error = type_arguments(*command, call.arguments, arguments)) {
         return rejected(std::move(*error));
     }
-    if (auto error = command->run(app, call.label.value_or(std::string{}), arguments)) {
-        return rejected(std::move(*error));
-    }
-    return {true, "null"};
+    return std::nullopt;
+}
+
+}  // namespace
+
+void dispatch_command(App& app, const CommandCall& call, CommandReply reply) {
+    const Command* command = find_command(call.name);
+    Arguments arguments;
+    if (auto refusal = check_call(command, call, arguments)) return reply(*refusal);
+    command->run(
+        app, call.label.value_or(std::string{}), arguments,
+        [reply = std::move(reply)](Outcome outcome) { reply(answer_for(std::move(outcome))); });
 }
 
 }  // namespace tallowmere

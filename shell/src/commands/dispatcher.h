@@ -2,6 +2,7 @@
 // against the permission table, its arguments typed, then carried out.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -27,6 +28,10 @@ struct CommandAnswer {
     std::string text;
 };
 
-CommandAnswer dispatch_command(App& app, const CommandCall& call);
+// Gets the call's answer, once: before dispatch_command returns for most commands, later on
+// the main loop for those that wait on the user (printing).
+using CommandReply = std::function<void(const CommandAnswer& answer)>;
+
+void dispatch_command(App& app, const CommandCall& call, CommandReply reply);
 
 }  // namespace tallowmere

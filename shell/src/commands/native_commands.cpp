@@ -1,5 +1,7 @@
 #include "commands/native_commands.h"
 
+#include <utility>
+
 #include "desktop/launcher_badge.h"
 #include "desktop/notification_posting.h"
 #include "desktop/open_external.h"
@@ -22,8 +24,9 @@ std::string_view first_characters(std::string_view text, std::size_t limit) {
 
 }  // namespace
 
-std::optional<std::string> desktop_print(App& app, std::string_view label) {
-    return app.platform.print_page(label);
+void desktop_print(App& app, std::string_view label,
+                   std::function<void(std::optional<std::string> error)> done) {
+    app.platform.print_page(label, std::move(done));
 }
 
 void desktop_notify(App& app, std::string_view title, std::string_view body) {

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -12,7 +13,9 @@
 namespace tallowmere {
 
 // Each gives the rejection's text when the command fails, else nothing (the page gets null).
-std::optional<std::string> desktop_print(App& app, std::string_view label);
+// Printing gives it to done once the print dialog and the printing are over.
+void desktop_print(App& app, std::string_view label,
+                   std::function<void(std::optional<std::string> error)> done);
 void desktop_notify(App& app, std::string_view title, std::string_view body);
 void desktop_offline(App& app, std::string_view label, std::string_view url);
 void desktop_remember(App& app, std::string_view label, std::string_view url);

@@ -56,7 +56,7 @@ void open_help(App& app) {
         app.platform.focus_window(help_label);
         return;
     }
-    if (!build_secondary_window(app, help_label, support_url(), help_title)) {
+    if (!build_secondary_window(app, help_label, support_url(), help_item_label())) {
         open_in_main(app, support_url());
     }
 }
@@ -65,8 +65,9 @@ void handle_menu_event(App& app, std::string_view id) {
     if (id == "help") return open_help(app);
     if (id == "print") {
         // A failed print shows nothing, as the command's caller would.
-        return in_target_window(
-            app, [](App& a, const std::string& label) { (void)desktop_print(a, label); });
+        return in_target_window(app, [](App& a, const std::string& label) {
+            desktop_print(a, label, [](const std::optional<std::string>&) {});
+        });
     }
     if (id == "reload") {
         return in_target_window(app,

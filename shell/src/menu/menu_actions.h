@@ -9,8 +9,8 @@
 
 namespace tallowmere {
 
+// The help window, titled as its menu item (help_item_label).
 inline constexpr std::string_view help_label = "help";
-inline constexpr std::string_view help_title = "Tallowmere Help";
 std::string support_url();
 
 // An identifier that names no item is ignored.

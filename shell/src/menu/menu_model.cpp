@@ -55,7 +55,7 @@ OwnItem forward_item() {
     return own_item("forward", "Forward", {"CmdOrCtrl+]", "Alt+Right"});
 }
 OwnItem help_item() {
-    return own_item("help", "Tallowmere Help");
+    return own_item("help", help_item_label());
 }
 
 bool take_modifier(std::string_view token, Shortcut& shortcut) {
@@ -102,7 +102,7 @@ std::vector<Menu> menu_bar() {
     for (const auto& row : section_table) go.push_back(own(section_item(row)));
     return {
         {settings::product_name,
-         {standard({StandardItem::about, "About Tallowmere", std::nullopt}), separator(),
+         {standard({StandardItem::about, about_item_label(), std::nullopt}), separator(),
           own(settings_item()), separator(),
           standard({StandardItem::quit, "Quit", "CmdOrCtrl+Q"})}},
         {"File",
@@ -125,6 +125,16 @@ std::vector<Menu> menu_bar() {
           standard({StandardItem::zoom, "Zoom", std::nullopt})}},
         {"Help", {own(help_item())}},
     };
+}
+
+std::string_view about_item_label() {
+    static const std::string label = "About " + std::string(settings::product_name);
+    return label;
+}
+
+std::string_view help_item_label() {
+    static const std::string label = std::string(settings::product_name) + " Help";
+    return label;
 }
 
 AboutInfo about_info() {

@@ -89,9 +89,17 @@ inline constexpr std::array<SectionRow, 4> section_table = {{
 // The thirteen items of the shell's own, in the order the menus hold them.
 std::vector<OwnItem> own_items();
 
-// The menus from left to right: the application menu ("Tallowmere"), File, Edit, View, Go,
-// Window, Help.
+// The menus from left to right: the application menu (named after the product), File, Edit,
+// View, Go, Window, Help.
 std::vector<Menu> menu_bar();
+
+// The items named after the product: "About <product>" in the application menu, and
+// "<product> Help", which is the help window's title too.
+std::string_view about_item_label();
+std::string_view help_item_label();
+
+// What the button that opens the menus says when the pointer rests on it.
+inline constexpr std::string_view menu_button_tooltip = "Menu";
 
 // What the About box shows.
 struct AboutInfo {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <vector>
+
 #include "build_settings.h"
 #include "support/fake_platform.h"
 
@@ -18,10 +20,15 @@ struct Shell {
         platform.add_window("main");
         platform.add_window("page-1");
     }
+    // The answer, which every command but a held print gives before dispatch_command returns.
     CommandAnswer call(const std::string& name, const std::string& arguments,
                        std::optional<std::string> label = "main",
                        const std::string& page = app_page) {
-        return dispatch_command(app, {std::move(label), page, name, arguments});
+        std::vector<CommandAnswer> answers;
+        dispatch_command(app, {std::move(label), page, name, arguments},
+                         [&](const CommandAnswer& answer) { answers.push_back(answer); });
+        EXPECT_EQ(answers.size(), 1u) << name << " " << arguments;
+        return answers.empty() ? CommandAnswer{} : answers.front();
     }
 };
 
@@ -95,6 +102,33 @@ TEST(Dispatcher, ARefusedPageChangesNothing) {
                         !last_url(shell.app.state))
                 << name << " from " << page;
         }
+    }
+}
+
+// A print call is answered when printing is over, not when the dialog opens, and with what
+// printing came to.
+TEST(Dispatcher, APrintIsAnsweredWhenPrintingIsOver) {
+    struct Case {
+        std::optional<std::string> error;
+        bool ok;
+        std::string text;
+    } cases[] = {
+        {std::nullopt, true, "null"},
+        {"Printer on fire", false, "Printer on fire"},
+    };
+    for (const auto& c : cases) {
+        Shell shell;
+        shell.platform.hold_prints = true;
+        std::vector<CommandAnswer> answers;
+        dispatch_command(shell.app, {"page-1", app_page, "desktop_print", "{}"},
+                         [&](const CommandAnswer& answer) { answers.push_back(answer); });
+        EXPECT_TRUE(answers.empty()) << "answered while the dialog is open";
+        ASSERT_EQ(shell.platform.held_prints.size(), 1u);
+        EXPECT_EQ(shell.platform.window("page-1")->printed, 1);
+        shell.platform.held_prints.front()(c.error);
+        ASSERT_EQ(answers.size(), 1u);
+        EXPECT_EQ(answers[0].ok, c.ok);
+        EXPECT_EQ(answers[0].text, c.text);
     }
 }
 

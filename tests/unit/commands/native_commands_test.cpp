@@ -22,6 +22,21 @@ struct Shell {
     testing::FakeWindow& window(std::string_view label) { return *platform.window(label); }
 };
 
+// What printing came to, as the callback got it, and how often it was called.
+struct Printed {
+    int calls = 0;
+    std::optional<std::string> error;
+};
+
+Printed print(App& app, std::string_view label) {
+    Printed printed;
+    desktop_print(app, label, [&](std::optional<std::string> error) {
+        ++printed.calls;
+        printed.error = std::move(error);
+    });
+    return printed;
+}
+
 std::string repeat(std::string_view text, int times) {
     std::string out;
     for (int i = 0; i < times; ++i) out += text;
@@ -152,13 +167,17 @@ TEST(NativeCommands, TitlebarDoubleClickFollowsTheDesktopSetting) {
 
 TEST(NativeCommands, PrintAndDragActOnTheCallingWindow) {
     Shell shell;
-    EXPECT_EQ(desktop_print(shell.app, "page-1"), std::nullopt);
+    const Printed first = print(shell.app, "page-1");
+    EXPECT_EQ(first.calls, 1);
+    EXPECT_EQ(first.error, std::nullopt);
     window_start_drag(shell.app, "page-1");
     EXPECT_EQ(shell.window("page-1").printed, 1);
     EXPECT_EQ(shell.window("page-1").moves_begun, 1);
     EXPECT_EQ(shell.window("main").printed, 0);
     shell.platform.print_error = "Printer on fire";
-    EXPECT_EQ(desktop_print(shell.app, "main"), "Printer on fire");
+    const Printed failed = print(shell.app, "main");
+    EXPECT_EQ(failed.calls, 1);
+    EXPECT_EQ(failed.error, "Printer on fire");
 }
 
 }  // namespace

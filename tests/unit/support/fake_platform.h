@@ -11,6 +11,7 @@
 #include <map>
 #include <optional>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "app/platform.h"
@@ -50,7 +51,11 @@ public:
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
     std::string titlebar_action = "toggle-maximize";
     bool installed = true;
+    // Printing is over at once, with print_error; with hold_prints it is over only when the
+    // test calls the callback kept in held_prints.
     std::optional<std::string> print_error;
+    bool hold_prints = false;
+    std::vector<std::function<void(std::optional<std::string>)>> held_prints;
     struct Notification {
         std::string id, title, body;
     };
@@ -180,9 +185,14 @@ public:
         if (w == nullptr || w->focus_query_fails) return std::nullopt;
         return w->focused;
     }
-    std::optional<std::string> print_page(std::string_view label) override {
+    void print_page(std::string_view label,
+                    std::function<void(std::optional<std::string>)> done) override {
         apply("print", label, [](FakeWindow& w) { ++w.printed; });
-        return print_error;
+        if (hold_prints) {
+            held_prints.push_back(std::move(done));
+        } else {
+            done(print_error);
+        }
     }
     void open_external(std::string_view url) override { opened.emplace_back(url); }
     std::string titlebar_double_click_action() override { return titlebar_action; }

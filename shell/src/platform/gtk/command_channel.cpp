@@ -62,16 +62,17 @@ gboolean on_command(WebKitUserContentManager*, JSCValue* message, WebKitScriptMe
         return TRUE;
     }
     call->label = handle.label;
-    // A command may run a main loop of its own (the print dialog), in which the page can go
-    // away and the window close; the handle is not touched again, and the reply and the
-    // message's context are held until the answer is given.  The engine drops an answer whose
-    // document is gone.
-    App& app = *handle.app;
+    // A command may answer later (printing, once its dialog and the printing are over), by
+    // which time the page can have gone and the window closed; the reply and the message's
+    // context are held until the answer is given.  The engine drops an answer whose document
+    // is gone.
     webkit_script_message_reply_ref(reply);
     JSCContext* context = JSC_CONTEXT(g_object_ref(jsc_value_get_context(message)));
-    send_answer(reply, context, dispatch_command(app, *call));
-    g_object_unref(context);
-    webkit_script_message_reply_unref(reply);
+    dispatch_command(*handle.app, *call, [reply, context](const CommandAnswer& answer) {
+        send_answer(reply, context, answer);
+        g_object_unref(context);
+        webkit_script_message_reply_unref(reply);
+    });
     return TRUE;
 }
 

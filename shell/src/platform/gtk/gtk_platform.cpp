@@ -3,8 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-#include "build_settings.h"
-#include "lifecycle/lifecycle.h"
+#include "platform/gtk/app_folders.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/appearance.h"
 #include "platform/gtk/command_channel.h"
@@ -13,12 +12,11 @@
 #include "platform/gtk/menus.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/notifications.h"
+#include "platform/gtk/position_memory.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/question_dialog.h"
-#include "platform/gtk/rendering.h"
-#include "platform/gtk/web_view.h"
+#include "platform/gtk/window_construction.h"
 #include "platform/gtk/window_controls.h"
-#include "platform/gtk/window_events.h"
 #include "platform/gtk/window_position.h"
 
 namespace tallowmere::gtk {
@@ -34,42 +32,6 @@ gboolean run_task_once(gpointer data) {
 
 void delete_task(gpointer data) {
     delete static_cast<Task*>(data);
-}
-
-// The window manager has settled a moment after it moved a window; the window's maximized and
-// full-screen state is known by then.
-constexpr guint position_settle_ms = 300;
-
-// What the window adds around its page (frame, title bar), measured with the page at its
-// minimum size.
-Size measure_frame(GtkWindow* window, const WindowOptions& options) {
-    int width = 0;
-    int height = 0;
-    int unused = 0;
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_HORIZONTAL, -1, &width, &unused, nullptr,
-                       nullptr);
-    gtk_widget_measure(GTK_WIDGET(window), GTK_ORIENTATION_VERTICAL, -1, &height, &unused, nullptr,
-                       nullptr);
-    return {std::max(0, width - options.min_inner_size.width),
-            std::max(0, height - options.min_inner_size.height)};
-}
-
-// The window's size includes its frame, the page area's minimum does not: on a screen smaller
-// than the minimum, where the window was given the whole screen, the page area gives way by the
-// frame so that the frame does not push the window off the screen.
-void fit_page_minimum(GtkWindow* window, GtkWidget* view, const WindowOptions& options) {
-    gtk_widget_realize(GTK_WIDGET(window));
-    const Size frame = measure_frame(window, options);
-    gtk_widget_set_size_request(
-        view, std::min(options.min_inner_size.width, options.inner_size.width - frame.width),
-        std::min(options.min_inner_size.height, options.inner_size.height - frame.height));
-}
-
-// The window's size takes in its title bar and frame; the page keeps the size it was given.
-void fit_size_to_page(GtkWindow* window, const WindowOptions& options) {
-    const Size frame = measure_frame(window, options);
-    gtk_window_set_default_size(window, options.inner_size.width + frame.width,
-                                options.inner_size.height + frame.height);
 }
 
 void on_surface_moved(GdkSurface* surface, gpointer data) {
@@ -138,7 +100,7 @@ WindowHandle* GtkPlatform::find(std::string_view label) {
 }
 
 void GtkPlatform::release(WindowHandle& handle) {
-    if (handle.position_check != 0) g_source_remove(std::exchange(handle.position_check, 0));
+    stop_following_moves(handle);
     g_signal_handlers_disconnect_by_data(handle.window, &handle);
     g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
     disconnect_command_channel(handle);
@@ -155,58 +117,14 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
         return false;
     }
 
-    auto* window = GTK_WINDOW(gtk_window_new());
-    gtk_window_set_application(window, application_);
-    gtk_window_set_title(window, options.title.c_str());
-    gtk_window_set_default_size(window, options.inner_size.width, options.inner_size.height);
-
     WindowHandle* sharing = find(options.share_process_with);
-    WebKitWebView* web_view =
-        create_web_view(options, {web_context_, network_session_, gpu_compositing_,
-                                  sharing != nullptr ? sharing->web_view : nullptr});
-    // On the view rather than the window, so that it bounds the page area alone.
-    gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
-                                options.min_inner_size.height);
-    GtkWidget* content = GTK_WIDGET(web_view);
-    GtkWidget* controls = nullptr;
-    GtkWidget* menu_button = new_menu_button(menus_);
-    if (options.overlay_title_bar) {
-        content = overlay_window_controls(window, content, menu_button, &controls);
-    } else {
-        GtkWidget* title_bar = gtk_header_bar_new();
-        gtk_header_bar_pack_end(GTK_HEADER_BAR(title_bar), menu_button);
-        gtk_window_set_titlebar(window, title_bar);
-    }
-    gtk_window_set_child(window, content);
-    fit_page_minimum(window, GTK_WIDGET(web_view), options);
-    if (!options.overlay_title_bar) fit_size_to_page(window, options);
-    if (options.maximized) gtk_window_maximize(window);
-
-    auto handle = std::make_unique<WindowHandle>();
-    handle->label = options.label;
-    handle->window = window;
-    // Held until the label is forgotten: a destroyed window drops its child before its own
-    // destroy signal, and the handlers still have to be disconnected from the view.
-    handle->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
+    const WebEngine engine{web_context_, network_session_, gpu_compositing_,
+                           sharing != nullptr ? sharing->web_view : nullptr};
+    auto handle = construct_window(options, {application_, engine, menus_});
     handle->app = app_;
     handle->platform = this;
-    handle->window_controls = controls;
-    handle->menu_button = menu_button;
-    handle->normal_position = options.position;
-    handle->place_on_map = options.position.has_value();
     WindowHandle& added = *windows_.emplace(options.label, std::move(handle)).first->second;
-    connect_window_events(added);
-    connect_web_view_events(added);
-    connect_command_channel(added);
-    add_window_menu_actions(added);
-
-    // The engine connects to an https page's server as soon as it is asked to load the page,
-    // while the web process is still starting; the first page's load, asked for right after,
-    // takes that load's place before the web process has requested anything.
-    if (!options.connect_ahead_to.empty())
-        webkit_web_view_load_uri(web_view, options.connect_ahead_to.c_str());
-    webkit_web_view_load_uri(web_view, options.url.c_str());
-    if (options.visible) gtk_window_present(window);
+    start_window(added, options);
     return true;
 }
 
@@ -231,11 +149,7 @@ void GtkPlatform::show_window(std::string_view label) {
 void GtkPlatform::hide_window(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return;
-    // The window manager forgets a hidden window's place and state, and would treat it as new
-    // when it comes back; it should come back as it was.
-    handle->maximize_on_show = gtk_window_is_maximized(handle->window) != FALSE;
-    remember_normal_position(*handle);
-    handle->place_on_map = handle->normal_position.has_value();
+    remember_before_hiding(*handle);
     gtk_widget_set_visible(GTK_WIDGET(handle->window), FALSE);
 }
 
@@ -244,13 +158,6 @@ void GtkPlatform::focus_window(std::string_view label) {
     if (handle == nullptr) return;
     restore_hidden_state(*handle);
     gtk_window_present(handle->window);
-}
-
-void GtkPlatform::restore_hidden_state(WindowHandle& handle) {
-    if (!handle.maximize_on_show) return;
-    handle.maximize_on_show = false;
-    // Asked before the window is mapped again, so that it is mapped maximized.
-    gtk_window_maximize(handle.window);
 }
 
 void GtkPlatform::unminimize_window(std::string_view label) {
@@ -315,41 +222,16 @@ std::optional<bool> GtkPlatform::is_window_focused(std::string_view label) {
     return gtk_window_is_active(handle->window) != FALSE;
 }
 
-// Only a window in its normal state sits where it returns to; a maximized or full-screen one
-// keeps the place it had before.
-void GtkPlatform::remember_normal_position(WindowHandle& handle) {
-    if (gtk_window_is_maximized(handle.window) || gtk_window_is_fullscreen(handle.window)) return;
-    if (auto position = window_position(handle.window)) handle.normal_position = position;
-}
-
 std::optional<WindowGeometry> GtkPlatform::window_geometry(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return std::nullopt;
-    WindowGeometry geometry;
-    // GTK keeps the default size at the window's size in its normal state.
-    gtk_window_get_default_size(handle->window, &geometry.size.width, &geometry.size.height);
-    // A hidden window reports the place and state it will be shown with again.
-    geometry.maximized =
-        gtk_window_is_maximized(handle->window) != FALSE || handle->maximize_on_show;
-    remember_normal_position(*handle);
-    geometry.position = handle->normal_position;
-    return geometry;
+    return normal_geometry(*handle);
 }
 
 void GtkPlatform::window_moved(GdkSurface* surface) {
     for (auto& [label, handle] : windows_) {
         if (gtk_native_get_surface(GTK_NATIVE(handle->window)) != surface) continue;
-        if (handle->position_check != 0) g_source_remove(handle->position_check);
-        handle->position_check = g_timeout_add(
-            position_settle_ms,
-            [](gpointer data) -> gboolean {
-                auto& moved = *static_cast<WindowHandle*>(data);
-                moved.position_check = 0;
-                moved.platform->remember_normal_position(moved);
-                handle_window_moved(*moved.app, moved.label);
-                return G_SOURCE_REMOVE;
-            },
-            handle.get());
+        follow_move(*handle);
         return;
     }
 }
@@ -371,10 +253,11 @@ void GtkPlatform::evaluate_script(std::string_view label, std::string_view scrip
                                         nullptr, nullptr, nullptr);
 }
 
-std::optional<std::string> GtkPlatform::print_page(std::string_view label) {
+void GtkPlatform::print_page(std::string_view label,
+                             std::function<void(std::optional<std::string> error)> done) {
     auto* handle = find(label);
-    if (handle == nullptr) return std::nullopt;
-    return print_web_view(handle->web_view, handle->window);
+    if (handle == nullptr) return done(std::nullopt);
+    print_web_view(handle->web_view, handle->window, std::move(done));
 }
 
 void GtkPlatform::reload(std::string_view label) {
@@ -388,9 +271,7 @@ void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> t
 }
 
 std::optional<std::filesystem::path> GtkPlatform::data_dir() {
-    const char* data_home = g_get_user_data_dir();
-    if (data_home == nullptr || *data_home == '\0') return std::nullopt;
-    return std::filesystem::path(data_home) / std::string(settings::app_id);
+    return app_data_dir();
 }
 
 void GtkPlatform::open_external(std::string_view url) {

@@ -57,7 +57,8 @@ public:
     void navigate(std::string_view label, std::string_view url) override;
     void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
-    std::optional<std::string> print_page(std::string_view label) override;
+    void print_page(std::string_view label,
+                    std::function<void(std::optional<std::string> error)> done) override;
     void reload(std::string_view label) override;
 
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
@@ -90,8 +91,6 @@ public:
 private:
     WindowHandle* find(std::string_view label);
     void release(WindowHandle& handle);
-    void restore_hidden_state(WindowHandle& handle);
-    void remember_normal_position(WindowHandle& handle);
 
     GtkApplication* application_;
     App* app_ = nullptr;

@@ -6,19 +6,15 @@
 #include <gtk/gtk.h>
 
 #include "app/app.h"
-#include "platform/gtk/window_handle.h"
 
 namespace tallowmere::gtk {
 
-// Adds the application's actions (the shell's own items, About, Quit) and the accelerators of
-// every item, and returns the menus; the caller owns the model.
+// Adds the application's actions (the shell's own items, About) and the accelerators of every
+// item, and returns the menus; the caller owns the model.  The standard items' window actions
+// are each window's own (window_actions.h).
 GMenuModel* install_menus(GtkApplication* application, App& app);
 
 // The button that opens the menus.  Primary, as GTK calls the menu F10 opens.
 GtkWidget* new_menu_button(GMenuModel* menus);
-
-// The window's own actions behind the standard items (close, minimize, zoom, full screen, the
-// web view's editing commands, opening the menus), for the window the menu or key was in.
-void add_window_menu_actions(WindowHandle& handle);
 
 }  // namespace tallowmere::gtk

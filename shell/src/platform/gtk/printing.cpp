@@ -2,6 +2,8 @@
 
 #include <gtk/gtkunixprint.h>
 
+#include <utility>
+
 namespace tallowmere::gtk {
 
 namespace {
@@ -12,93 +14,128 @@ constexpr auto engine_capabilities = static_cast<GtkPrintCapabilities>(
     GTK_PRINT_CAPABILITY_REVERSE | GTK_PRINT_CAPABILITY_SCALE | GTK_PRINT_CAPABILITY_NUMBER_UP |
     GTK_PRINT_CAPABILITY_NUMBER_UP_LAYOUT);
 
-struct Wait {
-    GMainLoop* loop = nullptr;
+// One page's printing, from the dialog to the engine's end of it.  Its signal handlers get it as
+// their data; it is freed when done has run.
+struct PrintJob {
+    WebKitWebView* web_view = nullptr;  // held
+    GtkWindow* window = nullptr;        // held
+    WebKitPrintOperation* operation = nullptr;
+    PrintDone done;
+    GtkPrintUnixDialog* dialog = nullptr;  // while the user chooses
+    bool answered = false;                 // the dialog's answer is being taken
+    bool printing = false;
+    // Nothing more is printed: the view went away, or the engine ended the operation.
+    bool over = false;
     int response = GTK_RESPONSE_NONE;
-    bool finished = false;
     std::optional<std::string> error;
 };
 
-void on_response(GtkDialog*, int response, gpointer data) {
-    auto& wait = *static_cast<Wait*>(data);
-    wait.response = response;
-    g_main_loop_quit(wait.loop);
+void finish(PrintJob* job) {
+    g_signal_handlers_disconnect_by_data(job->operation, job);
+    g_signal_handlers_disconnect_by_data(job->web_view, job);
+    g_object_unref(job->operation);
+    g_object_unref(job->window);
+    g_object_unref(job->web_view);
+    PrintDone done = std::move(job->done);
+    std::optional<std::string> error = std::move(job->error);
+    delete job;
+    done(std::move(error));
 }
 
-void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-    static_cast<Wait*>(data)->error = error != nullptr ? error->message : "printing failed";
-}
-
-void stop(Wait& wait) {
-    wait.finished = true;
-    if (g_main_loop_is_running(wait.loop)) g_main_loop_quit(wait.loop);
-}
-
-void on_finished(WebKitPrintOperation*, gpointer data) {
-    stop(*static_cast<Wait*>(data));
-}
-
-// Nothing is printed from a view that is gone; its end is not waited for.
-void on_view_destroyed(GtkWidget*, gpointer data) {
-    stop(*static_cast<Wait*>(data));
-}
-
-// The print dialog, run to its answer; when the user chose to print, their choices go to the
-// operation.  The dialog is the shell's own rather than the engine's, so that its lifetime is
-// ours: the engine's own dialog, closed with Escape, is destroyed a second time.
-bool choose_printing(WebKitPrintOperation* operation, GtkWindow* window, Wait& wait) {
-    auto* dialog = GTK_PRINT_UNIX_DIALOG(gtk_print_unix_dialog_new(nullptr, window));
-    g_object_ref_sink(dialog);
-    gtk_window_set_modal(GTK_WINDOW(dialog), TRUE);
-    // Closing the dialog answers it; it is destroyed here, once.
-    gtk_window_set_hide_on_close(GTK_WINDOW(dialog), TRUE);
-    gtk_print_unix_dialog_set_embed_page_setup(dialog, TRUE);
-    gtk_print_unix_dialog_set_manual_capabilities(dialog, engine_capabilities);
-    g_signal_connect(dialog, "response", G_CALLBACK(on_response), &wait);
-    gtk_window_present(GTK_WINDOW(dialog));
-    g_main_loop_run(wait.loop);
-
-    const bool print = wait.response == GTK_RESPONSE_OK;
+// The user's choices go to the operation when they chose to print.  The dialog is destroyed
+// here, once.
+bool take_choice(PrintJob& job) {
+    GtkPrintUnixDialog* dialog = std::exchange(job.dialog, nullptr);
+    const bool print = job.response == GTK_RESPONSE_OK;
     if (print) {
         GtkPrintSettings* settings = gtk_print_unix_dialog_get_settings(dialog);
-        webkit_print_operation_set_print_settings(operation, settings);
+        webkit_print_operation_set_print_settings(job.operation, settings);
         g_object_unref(settings);
-        webkit_print_operation_set_page_setup(operation,
+        webkit_print_operation_set_page_setup(job.operation,
                                               gtk_print_unix_dialog_get_page_setup(dialog));
     }
-    g_signal_handlers_disconnect_by_data(dialog, &wait);
     gtk_window_destroy(GTK_WINDOW(dialog));
     g_object_unref(dialog);
     return print;
 }
 
-}  // namespace
-
-std::optional<std::string> print_web_view(WebKitWebView* web_view, GtkWindow* window) {
-    // Held across the dialog and the printing, in which the window may close.
-    g_object_ref(web_view);
-    g_object_ref(window);
-    WebKitPrintOperation* operation = webkit_print_operation_new(web_view);
-    Wait wait;
-    wait.loop = g_main_loop_new(nullptr, FALSE);
-    g_signal_connect(operation, "failed", G_CALLBACK(on_failed), &wait);
-    g_signal_connect(operation, "finished", G_CALLBACK(on_finished), &wait);
-    g_signal_connect(web_view, "destroy", G_CALLBACK(on_view_destroyed), &wait);
-
-    if (choose_printing(operation, window, wait) && !wait.finished) {
+// Runs once the signal that answered the dialog has been handled to its end, as GTK still
+// works on the dialog until then.
+gboolean after_answer(gpointer data) {
+    auto* job = static_cast<PrintJob*>(data);
+    if (take_choice(*job) && !job->over) {
         // The printer named in the settings gets the page; the engine reports the end after a
         // failure too.
-        webkit_print_operation_print(operation);
-        if (!wait.finished) g_main_loop_run(wait.loop);
+        job->printing = true;
+        webkit_print_operation_print(job->operation);
+    } else {
+        finish(job);
     }
+    return G_SOURCE_REMOVE;
+}
 
-    g_signal_handlers_disconnect_by_data(operation, &wait);
-    g_signal_handlers_disconnect_by_data(web_view, &wait);
-    g_object_unref(operation);
-    g_main_loop_unref(wait.loop);
-    g_object_unref(window);
-    g_object_unref(web_view);
-    return wait.error;
+void answer(PrintJob& job, int response) {
+    if (job.answered) return;
+    job.answered = true;
+    job.response = response;
+    g_signal_handlers_disconnect_by_data(job.dialog, &job);
+    g_idle_add(after_answer, &job);
+}
+
+void on_response(GtkDialog*, int response, gpointer data) {
+    answer(*static_cast<PrintJob*>(data), response);
+}
+
+void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
+    static_cast<PrintJob*>(data)->error = error != nullptr ? error->message : "printing failed";
+}
+
+// The engine has ended the operation, or the view is gone, from which nothing is printed: an
+// open dialog closes unanswered, and printing under way is not waited for.
+void stop(PrintJob& job) {
+    job.over = true;
+    if (job.printing) {
+        finish(&job);
+    } else if (job.dialog != nullptr) {
+        answer(job, GTK_RESPONSE_NONE);
+    }
+}
+
+void on_finished(WebKitPrintOperation*, gpointer data) {
+    stop(*static_cast<PrintJob*>(data));
+}
+
+void on_view_destroyed(GtkWidget*, gpointer data) {
+    stop(*static_cast<PrintJob*>(data));
+}
+
+// The dialog is the shell's own rather than the engine's, so that its lifetime is ours: the
+// engine's own dialog, closed with Escape, is destroyed a second time.
+void open_dialog(PrintJob& job) {
+    job.dialog = GTK_PRINT_UNIX_DIALOG(gtk_print_unix_dialog_new(nullptr, job.window));
+    g_object_ref_sink(job.dialog);
+    gtk_window_set_modal(GTK_WINDOW(job.dialog), TRUE);
+    // Closing the dialog answers it; it is destroyed once the answer is taken.
+    gtk_window_set_hide_on_close(GTK_WINDOW(job.dialog), TRUE);
+    gtk_print_unix_dialog_set_embed_page_setup(job.dialog, TRUE);
+    gtk_print_unix_dialog_set_manual_capabilities(job.dialog, engine_capabilities);
+    g_signal_connect(job.dialog, "response", G_CALLBACK(on_response), &job);
+    gtk_window_present(GTK_WINDOW(job.dialog));
+}
+
+}  // namespace
+
+void print_web_view(WebKitWebView* web_view, GtkWindow* window, PrintDone done) {
+    // Held across the dialog and the printing, in which the window may close.
+    auto* job = new PrintJob{};
+    job->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
+    job->window = GTK_WINDOW(g_object_ref(window));
+    job->operation = webkit_print_operation_new(web_view);
+    job->done = std::move(done);
+    g_signal_connect(job->operation, "failed", G_CALLBACK(on_failed), job);
+    g_signal_connect(job->operation, "finished", G_CALLBACK(on_finished), job);
+    g_signal_connect(web_view, "destroy", G_CALLBACK(on_view_destroyed), job);
+    open_dialog(*job);
 }
 
 }  // namespace tallowmere::gtk

@@ -136,9 +136,7 @@ gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest*
     return TRUE;
 }
 
-}  // namespace
-
-WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
+WebKitSettings* new_settings(const WindowOptions& options, const WebEngine& engine) {
     WebKitSettings* settings = webkit_settings_new();
     // Without a GPU, compositing would run through a software rasteriser: drawing the page
     // directly is cheaper in memory and time.
@@ -157,7 +155,11 @@ WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& en
     if (g_strcmp0(g_getenv("TALLOWMERE_TEST_MOCK_CAPTURE"), "1") == 0)
         webkit_settings_set_enable_mock_capture_devices(settings, TRUE);
 #endif
+    return settings;
+}
 
+// The command channel first, then the bridge, which uses it.
+WebKitUserContentManager* new_user_content(const WindowOptions& options) {
     WebKitUserContentManager* content = webkit_user_content_manager_new();
     install_command_channel(content);
     if (!options.bridge_script.empty()) {
@@ -167,7 +169,14 @@ WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& en
         webkit_user_content_manager_add_script(content, bridge);
         webkit_user_script_unref(bridge);
     }
+    return content;
+}
 
+}  // namespace
+
+WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
+    WebKitSettings* settings = new_settings(options, engine);
+    WebKitUserContentManager* content = new_user_content(options);
     auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
                                                   "web-context", engine.context,      //
                                                   "network-session", engine.session,  //

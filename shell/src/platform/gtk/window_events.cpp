@@ -1,10 +1,10 @@
 #include "platform/gtk/window_events.h"
 
-#include <utility>
+#include <string>
 
 #include "lifecycle/lifecycle.h"
 #include "platform/gtk/gtk_platform.h"
-#include "platform/gtk/window_position.h"
+#include "platform/gtk/position_memory.h"
 
 namespace tallowmere::gtk {
 
@@ -28,11 +28,7 @@ void on_geometry_changed(GtkWindow*, GParamSpec*, gpointer data) {
 }
 
 void on_map(GtkWidget*, gpointer data) {
-    auto& handle = *static_cast<WindowHandle*>(data);
-    if (std::exchange(handle.place_on_map, false) && handle.normal_position &&
-        !gtk_window_is_maximized(handle.window)) {
-        move_window(handle.window, *handle.normal_position);
-    }
+    place_mapped_window(*static_cast<WindowHandle*>(data));
 }
 
 }  // namespace
