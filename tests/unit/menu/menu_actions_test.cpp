@@ -142,7 +142,7 @@ TEST(MenuActions, SectionItemsRevealMainAndJumpThere) {
         shell.window("page-1").focused = true;
         handle_menu_event(shell.app, id);
         EXPECT_TRUE(main.visible && main.focused && !main.minimized) << id;
-        EXPECT_TRUE(shell.app.state.main_revealed) << id;
+        EXPECT_TRUE(shell.app.state.main_window.revealed) << id;
         EXPECT_EQ(main.scripts, std::vector<std::string>{section_jump_script(section)}) << id;
         EXPECT_TRUE(shell.window("page-1").scripts.empty()) << id;
         EXPECT_EQ(shell.platform.calls, (std::vector<std::string>{"unminimize main", "show main",
@@ -152,7 +152,7 @@ TEST(MenuActions, SectionItemsRevealMainAndJumpThere) {
     Shell no_main({"page-1"});
     handle_menu_event(no_main.app, "go-home");
     EXPECT_TRUE(no_main.platform.calls.empty());
-    EXPECT_FALSE(no_main.app.state.main_revealed);
+    EXPECT_FALSE(no_main.app.state.main_window.revealed);
 }
 
 TEST(MenuActions, UnknownIdentifiersChangeNothing) {
