@@ -167,6 +167,12 @@ CommandAnswer rejected(std::string text) {
 
 }  // namespace
 
+std::vector<std::string_view> dispatched_commands() {
+    std::vector<std::string_view> names;
+    for (const Command& command : command_table()) names.push_back(command.name);
+    return names;
+}
+
 CommandAnswer dispatch_command(App& app, const CommandCall& call) {
     const Command* command = find_command(call.name);
     if (command == nullptr) return rejected("There is no command named \"" + call.name + "\".");

@@ -5,6 +5,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.h"
 
@@ -28,5 +29,8 @@ struct CommandAnswer {
 };
 
 CommandAnswer dispatch_command(App& app, const CommandCall& call);
+
+// The commands the dispatcher carries out, in its table's order.
+std::vector<std::string_view> dispatched_commands();
 
 }  // namespace tallowmere
