@@ -62,7 +62,7 @@ try {
   console.error(error.message);
   process.exit(2);
 }
-const { TestWorld } = await import('../tests/e2e/lib/session.mjs');
+const { TestWorld } = await import('../tests/support/world.mjs');
 const { REPORTER } = await import('../tests/support/pages.mjs');
 const signInUrl = `https://${settings.serviceDomain}/login`;
 
