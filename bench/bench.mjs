@@ -305,7 +305,8 @@ process.env.TM_E2E_OUTPUT = path.join(here, '..', 'test-output', 'bench');
 const report = {
   date: new Date().toISOString(),
   machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGb: +(totalmem() / 2 ** 30).toFixed(1) },
-  shell: shellBinary,
+  // As the repository names it: the results are committed, and name no folder of the machine.
+  shell: path.relative(path.resolve(here, '..'), shellBinary),
   options: { runs, hiddenRuns, hiddenSeconds, busyMinutes, busyRuns },
   loadBefore: await loadavg()
 };
