@@ -35,6 +35,7 @@ struct AppState {
     // The folder the shell keeps its files in, chosen once at start-up (state/data_paths.h
     // names each file in it); nothing: the shell keeps nothing across runs.
     std::optional<std::filesystem::path> data_dir;
+    // The remembered location and zoom, as desktop-state.json holds them.
     Persisted persisted;
 
     // The main window: whether it has been shown once (the reveal timer and a deep link must not
