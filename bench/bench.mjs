@@ -62,7 +62,7 @@ try {
   console.error(error.message);
   process.exit(2);
 }
-const { TestWorld } = await import('../tests/e2e/lib/session.mjs');
+const { TestWorld } = await import('../tests/support/world.mjs');
 const { REPORTER } = await import('../tests/support/pages.mjs');
 const signInUrl = `https://${settings.serviceDomain}/login`;
 
@@ -305,7 +305,8 @@ process.env.TM_E2E_OUTPUT = path.join(here, '..', 'test-output', 'bench');
 const report = {
   date: new Date().toISOString(),
   machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGb: +(totalmem() / 2 ** 30).toFixed(1) },
-  shell: shellBinary,
+  // As the repository names it: the results are committed, and name no folder of the machine.
+  shell: path.relative(path.resolve(here, '..'), shellBinary),
   options: { runs, hiddenRuns, hiddenSeconds, busyMinutes, busyRuns },
   loadBefore: await loadavg()
 };

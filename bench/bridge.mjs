@@ -18,8 +18,8 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { bridgeWith, mainConfig, settings, withLeadingScripts } from '../tests/web/support/assets.mjs';
-import { openBrowser } from '../tests/web/support/browser.mjs';
+import { bridgeWith, mainConfig, settings, withLeadingScripts } from '../tests/support/web-assets.mjs';
+import { openBrowser } from '../tests/support/browser.mjs';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
 const seconds = Number(process.argv[2] || 10);

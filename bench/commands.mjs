@@ -31,7 +31,7 @@ try {
   console.error(error.message);
   process.exit(2);
 }
-const { TestWorld } = await import('../tests/e2e/lib/session.mjs');
+const { TestWorld } = await import('../tests/support/world.mjs');
 const { COMMANDS_PATH } = await import('../tests/support/pages.mjs');
 
 // The commands timed, each from the main window's page: the same badge count again (the shell

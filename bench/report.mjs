@@ -8,9 +8,15 @@ import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 
 const here = path.dirname(fileURLToPath(import.meta.url));
-const [startupFile, commandsFile, bridgeFile, command] = process.argv.slice(2);
+const repo = path.resolve(here, '..');
+// Paths as the repository names them: the committed results name no folder of the machine
+// they were measured on.
+const inRepo = (file) => (path.isAbsolute(file) ? path.relative(repo, file) || '.' : file);
+const [startupFile, commandsFile, bridgeFile, commandLine] = process.argv.slice(2);
+const command = commandLine.split(' ').map(inRepo).join(' ');
 const read = async (file) => JSON.parse(await readFile(file, 'utf8'));
 const startup = await read(startupFile);
+startup.shell = inRepo(startup.shell);
 const commands = await read(commandsFile);
 const bridge = await read(bridgeFile);
 const s = startup.summary;

@@ -8,7 +8,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { BRIDGE_PATH, BRIDGE_TITLE } from '../support/stand-in.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';

@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, readdir } from 'node:fs/promises';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { waitFor } from '../support/wait.mjs';

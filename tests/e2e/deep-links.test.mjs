@@ -6,7 +6,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { spawn } from 'node:child_process';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';

@@ -12,7 +12,7 @@ import assert from 'node:assert/strict';
 import { readFile, readdir, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { DOWNLOAD_PATH, downloadBody } from '../support/stand-in.mjs';
 import { buildSettings } from '../support/build-settings.mjs';

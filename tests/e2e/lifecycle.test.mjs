@@ -6,7 +6,7 @@ import assert from 'node:assert/strict';
 import { existsSync } from 'node:fs';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
-import { TestWorld, APP_ID } from './lib/session.mjs';
+import { TestWorld, APP_ID } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
 

@@ -10,7 +10,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES, commandsPage } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';

@@ -16,7 +16,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { APP_ID, TestWorld } from './lib/session.mjs';
+import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { testedBuild } from '../support/build-settings.mjs';
 import { spawnGroup, stopGroup } from '../support/processes.mjs';

@@ -10,7 +10,7 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
-import { APP_ID, TestWorld } from './lib/session.mjs';
+import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';

@@ -3,7 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { TestWorld } from './lib/session.mjs';
+import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 

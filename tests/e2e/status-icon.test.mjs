@@ -5,7 +5,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
-import { APP_ID, TestWorld } from './lib/session.mjs';
+import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';

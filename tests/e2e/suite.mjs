@@ -32,7 +32,7 @@ try {
 }
 // The test worlds read the build's identity when their module loads.
 process.env.TM_BUILD_DIR = buildDir;
-const { outputRoot } = await import('./lib/session.mjs');
+const { outputRoot } = await import('../support/world.mjs');
 
 const files = fileArgs.length
   ? fileArgs.map((f) => path.resolve(f))

@@ -52,7 +52,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
 
     const auto& main = *platform.window("main");
     if (platform.calls.empty()) {
-        require(!main.visible && !app.state.main_revealed, "revealed without a navigation");
+        require(!main.visible && !app.state.main_window.revealed, "revealed without a navigation");
         require(!links || !tallowmere::deep_link_target(*links), "a mapping link was dropped");
         return 0;
     }

@@ -3,8 +3,8 @@
 // presses on empty title-bar space turned into window moves.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { mainConfig } from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
+import { mainConfig } from '../support/web-assets.mjs';
+import { openBrowser } from '../support/browser.mjs';
 import { BridgePages, document, secondaryConfig } from './support/bridge-pages.mjs';
 import * as layouts from './fixtures/layouts.mjs';
 

@@ -5,8 +5,8 @@ import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import {
   CONFIG_MARKER, bridgeSource, bridgeWith, domain, exposingInternals, launchPage, mainConfig, page, settings,
-} from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
+} from '../support/web-assets.mjs';
+import { openBrowser } from '../support/browser.mjs';
 
 const hostCases = JSON.parse(fs.readFileSync(new URL('./fixtures/host-classes.json', import.meta.url), 'utf8'));
 const INTERNALS = ['isAppHost', 'isAuthHost', 'SYSTEM_SCHEMES', 'isVorrel', 'invoke', 'state'];

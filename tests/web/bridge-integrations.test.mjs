@@ -5,9 +5,9 @@ import assert from 'node:assert/strict';
 import fs from 'node:fs';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { domain, mainConfig, settings, signInUrl } from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
-import { waitFor } from './support/webdriver.mjs';
+import { domain, mainConfig, settings, signInUrl } from '../support/web-assets.mjs';
+import { openBrowser } from '../support/browser.mjs';
+import { waitFor } from '../support/webdriver.mjs';
 import { BridgePages, document, secondaryConfig } from './support/bridge-pages.mjs';
 
 const shared = JSON.parse(fs.readFileSync(new URL('./fixtures/host-classes.json', import.meta.url), 'utf8'));

@@ -2,9 +2,10 @@
 // browser started with those preferences.
 import assert from 'node:assert/strict';
 import { test } from 'node:test';
-import { fakeClock, launchPage, withLeadingScripts } from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
-import { waitFor } from './support/webdriver.mjs';
+import { launchPage, withLeadingScripts } from '../support/web-assets.mjs';
+import { fakeClock } from './support/fake-clock.mjs';
+import { openBrowser } from '../support/browser.mjs';
+import { waitFor } from '../support/webdriver.mjs';
 
 const cases = [
   {

@@ -5,10 +5,11 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  bridgeWith, domain, fakeClock, launchPage, mainConfig, settings, signInUrl, withLeadingScripts,
-} from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
-import { waitFor } from './support/webdriver.mjs';
+  bridgeWith, domain, launchPage, mainConfig, settings, signInUrl, withLeadingScripts,
+} from '../support/web-assets.mjs';
+import { fakeClock } from './support/fake-clock.mjs';
+import { openBrowser } from '../support/browser.mjs';
+import { waitFor } from '../support/webdriver.mjs';
 
 const NO_BRIDGE = Symbol('no bridge');
 const startUrl = `https://${domain}/dashboard`;

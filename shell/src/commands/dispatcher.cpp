@@ -203,6 +203,12 @@ std::optional<CommandAnswer> check_call(const Command* command, const CommandCal
 
 }  // namespace
 
+std::vector<std::string_view> dispatched_commands() {
+    std::vector<std::string_view> names;
+    for (const Command& command : command_table()) names.push_back(command.name);
+    return names;
+}
+
 void dispatch_command(App& app, const CommandCall& call, CommandReply reply) {
     const Command* command = find_command(call.name);
     Arguments arguments;

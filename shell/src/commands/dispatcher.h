@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "app/app.h"
 
@@ -33,5 +34,8 @@ struct CommandAnswer {
 using CommandReply = std::function<void(const CommandAnswer& answer)>;
 
 void dispatch_command(App& app, const CommandCall& call, CommandReply reply);
+
+// The commands the dispatcher carries out, in its table's order.
+std::vector<std::string_view> dispatched_commands();
 
 }  // namespace tallowmere

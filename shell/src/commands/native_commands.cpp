@@ -49,8 +49,8 @@ void desktop_set_badge(App& app, std::string_view label, std::optional<std::int6
     if (label != main_label) return;
     const std::optional<std::int64_t> wanted =
         count && *count > 0 ? count : std::optional<std::int64_t>{};
-    if (wanted == app.state.last_badge) return;
-    app.state.last_badge = wanted;
+    if (wanted == app.state.badge.count) return;
+    app.state.badge.count = wanted;
     set_launcher_badge(app, wanted);
 }
 

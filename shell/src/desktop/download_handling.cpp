@@ -92,9 +92,9 @@ std::optional<double> aggregate_progress(const std::map<std::uint64_t, RunningDo
 }
 
 void show_progress(App& app) {
-    const std::optional<double> progress = aggregate_progress(app.state.running_downloads);
-    if (progress == app.state.launcher_progress) return;
-    app.state.launcher_progress = progress;
+    const std::optional<double> progress = aggregate_progress(app.state.downloads.running);
+    if (progress == app.state.downloads.launcher_progress) return;
+    app.state.downloads.launcher_progress = progress;
     app.platform.set_launcher_progress(progress);
 }
 
@@ -151,8 +151,8 @@ DownloadMessage download_message(const std::optional<std::filesystem::path>& fil
 }
 
 std::uint64_t handle_download_started(App& app, std::string_view) {
-    const std::uint64_t id = ++app.state.download_counter;
-    app.state.running_downloads[id];
+    const std::uint64_t id = ++app.state.downloads.counter;
+    app.state.downloads.running[id];
     show_progress(app);
     return id;
 }
@@ -164,10 +164,10 @@ std::optional<DownloadDestination> handle_download_destination(App& app, std::ui
     if (!folder || folder->empty()) return std::nullopt;
     DownloadDestination destination =
         claim_download_path(*folder, download_file_name(suggested_name));
-    app.state.download_paths[std::string(url)] = destination.path;
+    app.state.downloads.paths[std::string(url)] = destination.path;
     if (destination.reserved) {
-        if (auto running = app.state.running_downloads.find(id);
-            running != app.state.running_downloads.end()) {
+        if (auto running = app.state.downloads.running.find(id);
+            running != app.state.downloads.running.end()) {
             running->second.claimed = destination.path;
         }
     }
@@ -176,8 +176,8 @@ std::optional<DownloadDestination> handle_download_destination(App& app, std::ui
 
 void handle_download_progress(App& app, std::uint64_t id, std::uint64_t received,
                               std::optional<std::uint64_t> total) {
-    auto running = app.state.running_downloads.find(id);
-    if (running == app.state.running_downloads.end()) return;
+    auto running = app.state.downloads.running.find(id);
+    if (running == app.state.downloads.running.end()) return;
     running->second.received = received;
     running->second.total = total;
     show_progress(app);
@@ -188,16 +188,16 @@ void handle_download_finished(App& app, std::uint64_t id, std::string_view url,
     std::optional<std::filesystem::path> path = file;
     if (!path || path->empty()) {
         path.reset();
-        if (auto recorded = app.state.download_paths.find(std::string(url));
-            recorded != app.state.download_paths.end()) {
+        if (auto recorded = app.state.downloads.paths.find(std::string(url));
+            recorded != app.state.downloads.paths.end()) {
             path = recorded->second;
-            app.state.download_paths.erase(recorded);
+            app.state.downloads.paths.erase(recorded);
         }
     }
-    if (auto running = app.state.running_downloads.find(id);
-        running != app.state.running_downloads.end()) {
+    if (auto running = app.state.downloads.running.find(id);
+        running != app.state.downloads.running.end()) {
         if (!succeeded && running->second.claimed) release_claim(*running->second.claimed);
-        app.state.running_downloads.erase(running);
+        app.state.downloads.running.erase(running);
     }
     show_progress(app);
 

@@ -11,14 +11,14 @@ void post_notification(App& app, std::string_view title, std::string_view body) 
     // The desktop shows notifications under the name and icon of an app it knows, and can only
     // bring a known app back when one is clicked.
     if (!app.platform.is_installed_app()) {
-        if (!std::exchange(app.state.notifications_unavailable_said, true)) {
+        if (!std::exchange(app.state.notifications.unavailable_said, true)) {
             app.platform.warn(
                 "Notifications are off: the desktop has no entry for this app (install it to "
                 "get them).");
         }
         return;
     }
-    const std::string id = "tm-" + std::to_string(app.state.notification_counter++);
+    const std::string id = "tm-" + std::to_string(app.state.notifications.counter++);
     app.platform.post_notification(id, title, body);
 }
 

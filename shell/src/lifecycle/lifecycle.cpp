@@ -19,7 +19,7 @@ void handle_window_resized(App& app, std::string_view label) {
     if (label != main_label || !app.platform.has_window(main_label)) return;
     schedule_main_geometry_save(app);
     const bool fullscreen = app.platform.is_fullscreen(main_label).value_or(false);
-    if (std::exchange(app.state.main_fullscreen, fullscreen) != fullscreen) {
+    if (std::exchange(app.state.main_window.fullscreen, fullscreen) != fullscreen) {
         // Full screen has no title bar to keep clear: the page gets the whole window.
         app.platform.set_window_controls_visible(main_label, !fullscreen);
         sync_page(app, main_label);

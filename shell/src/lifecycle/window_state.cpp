@@ -2,15 +2,12 @@
 
 #include <chrono>
 
+#include "state/data_paths.h"
+
 namespace tallowmere {
 namespace {
 
 constexpr std::chrono::milliseconds settle_delay{1000};
-
-std::optional<std::filesystem::path> window_state_path(const AppState& state) {
-    if (!state.state_path) return std::nullopt;
-    return state.state_path->parent_path() / window_state_file_name;
-}
 
 }  // namespace
 
@@ -25,14 +22,14 @@ void save_main_geometry(App& app) {
     const auto path = window_state_path(app.state);
     if (!path) return;
     const auto geometry = app.platform.window_geometry(main_label);
-    if (!geometry || geometry == app.state.saved_geometry) return;
-    if (save_window_state(*path, *geometry)) app.state.saved_geometry = geometry;
+    if (!geometry || geometry == app.state.geometry_saving.saved) return;
+    if (save_window_state(*path, *geometry)) app.state.geometry_saving.saved = geometry;
 }
 
 void schedule_main_geometry_save(App& app) {
-    const auto change = ++app.state.geometry_changes;
+    const auto change = ++app.state.geometry_saving.changes;
     app.platform.after(settle_delay, [&app, change] {
-        if (app.state.geometry_changes == change) save_main_geometry(app);
+        if (app.state.geometry_saving.changes == change) save_main_geometry(app);
     });
 }
 

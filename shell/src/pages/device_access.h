@@ -3,7 +3,6 @@
 // notification permission, pointer lock, clipboard reading, ...).
 #pragma once
 
-#include <filesystem>
 #include <functional>
 #include <optional>
 #include <string>
@@ -17,9 +16,6 @@ enum class DeviceRequest {
     microphone,  // audio capture alone
     other,       // anything else, a microphone asked for together with a camera included
 };
-
-// The user's answers, kept in the app's data folder: {"microphone": {"<host>": true|false}}.
-inline constexpr std::string_view device_access_file_name = "device-access.json";
 
 // The question the user is asked for a host.
 Question microphone_question(std::string_view host);

@@ -6,7 +6,7 @@
 namespace tallowmere {
 
 void arm(App& app, std::string_view label, const url::Url& target) {
-    LoadWatch& watch = app.state.load_watch[std::string(label)];
+    LoadWatch& watch = app.state.page_loads.watches[std::string(label)];
     ++watch.generation;
     watch.started = false;
     // Only the newest navigation of a window may send the probe: an older timer finds another
@@ -14,8 +14,8 @@ void arm(App& app, std::string_view label, const url::Url& target) {
     const std::uint64_t generation = watch.generation;
     app.platform.after(load_watch_limit,
                        [&app, label = std::string(label), target = target.href(), generation] {
-                           const auto found = app.state.load_watch.find(label);
-                           if (found == app.state.load_watch.end()) return;
+                           const auto found = app.state.page_loads.watches.find(label);
+                           if (found == app.state.page_loads.watches.end()) return;
                            if (found->second.generation != generation || found->second.started)
                                return;
                            if (!app.platform.has_window(label)) return;
@@ -24,13 +24,13 @@ void arm(App& app, std::string_view label, const url::Url& target) {
 }
 
 void mark_started(App& app, std::string_view label) {
-    const auto found = app.state.load_watch.find(std::string(label));
-    if (found != app.state.load_watch.end()) found->second.started = true;
+    const auto found = app.state.page_loads.watches.find(std::string(label));
+    if (found != app.state.page_loads.watches.end()) found->second.started = true;
 }
 
 bool is_watching(const AppState& state, std::string_view label) {
-    const auto found = state.load_watch.find(std::string(label));
-    return found != state.load_watch.end() && !found->second.started;
+    const auto found = state.page_loads.watches.find(std::string(label));
+    return found != state.page_loads.watches.end() && !found->second.started;
 }
 
 std::string probe_script(std::string_view target) {

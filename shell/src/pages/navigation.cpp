@@ -40,7 +40,7 @@ bool allow_navigation(App& app, std::string_view label, const url::Url& target) 
 
 void open_new_window(App& app, const url::Url& target) {
     if (is_app_url(target) || is_auth_url(target)) {
-        const std::string label = "page-" + std::to_string(++app.state.page_counter);
+        const std::string label = "page-" + std::to_string(++app.state.secondary_windows.counter);
         // Built on the main loop once the engine's callback has returned: a web view is not
         // created from inside another one's signal.
         app.platform.after(std::chrono::milliseconds{0}, [&app, label, url = target.href()] {

@@ -8,15 +8,16 @@ namespace tallowmere {
 
 void handle_page_crashed(App& app, std::string_view label, std::string_view url) {
     const auto now = app.platform.now();
-    const auto found = app.state.page_crashes.find(std::string(label));
-    if (found != app.state.page_crashes.end() && now - found->second < page_crash_repeat_limit) {
+    const auto found = app.state.crashes.last_reload.find(std::string(label));
+    if (found != app.state.crashes.last_reload.end() &&
+        now - found->second < page_crash_repeat_limit) {
         // Forgotten here, so that the offline page, which is tiny and the shell's own, gets a
         // reload of its own should its process end too, and keeps its way back to the page.
-        app.state.page_crashes.erase(found);
+        app.state.crashes.last_reload.erase(found);
         app.platform.navigate(label, offline_page_for(url));
         return;
     }
-    app.state.page_crashes[std::string(label)] = now;
+    app.state.crashes.last_reload[std::string(label)] = now;
     app.platform.reload(label);
 }
 

@@ -1,6 +1,8 @@
 // The four operations on the remembered location and zoom.
 #include "state/app_state.h"
 
+#include "state/data_paths.h"
+
 namespace tallowmere {
 namespace {
 
@@ -10,8 +12,7 @@ constexpr double default_zoom = 1.0;
 
 // A failed write is not reported anywhere: the in-memory record stays the truth for the run.
 void save(const AppState& state) {
-    if (!state.state_path) return;
-    save_persisted(*state.state_path, state.persisted);
+    if (const auto file = desktop_state_path(state)) save_persisted(*file, state.persisted);
 }
 
 }  // namespace

@@ -32,31 +32,67 @@ struct RunningDownload {
 // Every handler runs on the one main loop, so the fields need no locks: each is read and
 // changed by one handler at a time.
 struct AppState {
-    std::optional<std::filesystem::path> state_path;
+    // The folder the shell keeps its files in, chosen once at start-up (state/data_paths.h
+    // names each file in it); nothing: the shell keeps nothing across runs.
+    std::optional<std::filesystem::path> data_dir;
+    // The remembered location and zoom, as desktop-state.json holds them.
     Persisted persisted;
-    std::map<std::string, std::filesystem::path> download_paths;
-    std::map<std::string, LoadWatch> load_watch;
-    std::optional<std::int64_t> last_badge;
-    std::uint32_t page_counter = 0;
-    bool main_revealed = false;
-    bool main_fullscreen = false;
+
+    // The main window: whether it has been shown once (the reveal timer and a deep link must not
+    // show it twice), and whether it was in full screen at its last change.
+    struct MainWindow {
+        bool revealed = false;
+        bool fullscreen = false;
+    } main_window;
+
     // The main window's geometry as its file holds it, and a count of its changes, so that a
     // burst of moves and resizes is written once, after the last one.
-    std::optional<WindowGeometry> saved_geometry;
-    std::uint64_t geometry_changes = 0;
-    // Numbers the notifications handed to the desktop in this run: "tm-1", "tm-2", ...
-    std::uint64_t notification_counter = 1;
-    // A bare executable posts no notifications; it says so once.
-    bool notifications_unavailable_said = false;
-    // Downloads under way by id, the last id given, and the progress the launcher icon shows
-    // for them (nothing: hidden).
-    std::map<std::uint64_t, RunningDownload> running_downloads;
-    std::uint64_t download_counter = 0;
-    std::optional<double> launcher_progress;
-    // The microphone questions on screen, by host, with the requests waiting for the answer.
-    std::map<std::string, std::vector<std::function<void(bool)>>> microphone_questions;
+    struct GeometrySaving {
+        std::optional<WindowGeometry> saved;
+        std::uint64_t changes = 0;
+    } geometry_saving;
+
+    // The unread count the main window's page last set, which the launcher and the status icon
+    // show; a repeat of the same count changes neither.
+    struct Badge {
+        std::optional<std::int64_t> count;
+    } badge;
+
+    // Notifications handed to the desktop in this run are numbered "tm-1", "tm-2", ...; a bare
+    // executable posts none and says so once.
+    struct Notifications {
+        std::uint64_t counter = 1;
+        bool unavailable_said = false;
+    } notifications;
+
+    // Downloads: where each URL's file went, those under way by id, the last id given, and the
+    // progress the launcher icon shows for them (nothing: hidden).
+    struct Downloads {
+        std::map<std::string, std::filesystem::path> paths;
+        std::map<std::uint64_t, RunningDownload> running;
+        std::uint64_t counter = 0;
+        std::optional<double> launcher_progress;
+    } downloads;
+
+    // The page-load watchdog's navigation under watch, by window.
+    struct PageLoads {
+        std::map<std::string, LoadWatch> watches;
+    } page_loads;
+
     // When each window's web process last ended abnormally and the window reloaded its page.
-    std::map<std::string, std::chrono::steady_clock::time_point> page_crashes;
+    struct Crashes {
+        std::map<std::string, std::chrono::steady_clock::time_point> last_reload;
+    } crashes;
+
+    // The microphone questions on screen, by host, with the requests waiting for the answer.
+    struct DeviceQuestions {
+        std::map<std::string, std::vector<std::function<void(bool)>>> microphone;
+    } device_questions;
+
+    // The pop-up windows pages open are labelled "page-1", "page-2", ... in this run.
+    struct SecondaryWindows {
+        std::uint32_t counter = 0;
+    } secondary_windows;
 };
 
 // The four operations on the persisted record; the setters write the file.

@@ -10,7 +10,7 @@ namespace {
 
 // U8_PREV looks at most three bytes behind the last one, and its index is 32 bits wide, so it
 // is given only the bytes that can matter: the answer is the same, for any length of text.
-constexpr std::size_t kMaxSequenceLength = 4;
+constexpr std::size_t max_sequence_length = 4;
 
 }  // namespace
 
@@ -19,24 +19,24 @@ Utf8Step next_code_point(std::string_view bytes, std::size_t at) {
     const std::size_t length = bytes.size();
     UChar32 c;
     U8_NEXT(data, at, length, c);
-    if (c < 0) return {kReplacementCharacter, false, at};
+    if (c < 0) return {replacement_character, false, at};
     return {static_cast<char32_t>(c), true, at};
 }
 
 Utf8Step previous_code_point(std::string_view bytes, std::size_t at) {
-    const std::size_t window_start = at > kMaxSequenceLength ? at - kMaxSequenceLength : 0;
+    const std::size_t window_start = at > max_sequence_length ? at - max_sequence_length : 0;
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data() + window_start);
     auto offset = static_cast<std::int32_t>(at - window_start);
     UChar32 c;
     U8_PREV(data, 0, offset, c);
     const std::size_t start = window_start + static_cast<std::size_t>(offset);
-    if (c < 0) return {kReplacementCharacter, false, start};
+    if (c < 0) return {replacement_character, false, start};
     return {static_cast<char32_t>(c), true, start};
 }
 
 void append_utf8(std::string& output, char32_t code_point) {
     if ((code_point >= 0xD800 && code_point <= 0xDFFF) || code_point > 0x10FFFF) {
-        code_point = kReplacementCharacter;
+        code_point = replacement_character;
     }
     const auto byte = [&](std::uint32_t value) { output.push_back(static_cast<char>(value)); };
     if (code_point < 0x80) {
@@ -73,7 +73,7 @@ std::string to_scalar_value_string(std::string_view bytes) {
         if (step.well_formed) {
             output.append(bytes.substr(at, step.boundary - at));
         } else {
-            append_utf8(output, kReplacementCharacter);
+            append_utf8(output, replacement_character);
         }
         at = step.boundary;
     }

@@ -8,7 +8,7 @@
 
 namespace tallowmere::text {
 
-inline constexpr char32_t kReplacementCharacter = U'\uFFFD';
+inline constexpr char32_t replacement_character = U'\uFFFD';
 
 // One step over UTF-8, with ICU's U8_NEXT and U8_PREV rules.  An ill-formed step covers the
 // maximal subpart of a sequence, at least one byte, so that decoding with replacement gives

@@ -55,7 +55,7 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
 
     // 7. and 8. in one pass.  The value saturates rather than growing without bound: any value
     // past 2^32 fails the IPv4 parser all the same.
-    constexpr std::uint64_t kSaturated = std::uint64_t{1} << 40;
+    constexpr std::uint64_t saturated = std::uint64_t{1} << 40;
     std::uint64_t output = 0;
     for (const char c : input) {
         unsigned digit = 0;
@@ -69,7 +69,7 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
             return std::nullopt;
         }
         output = output * radix + digit;
-        if (output > kSaturated) output = kSaturated;
+        if (output > saturated) output = saturated;
     }
     // 9.
     return Ipv4Number{output, validation_error};
@@ -237,9 +237,9 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
     std::size_t piece_index = 0;
     std::optional<std::size_t> compress;
     std::size_t pointer = 0;
-    constexpr int kEof = -1;
+    constexpr int end_of_input = -1;
     const auto c = [&]() -> int {
-        return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : kEof;
+        return pointer < input.size() ? static_cast<unsigned char>(input[pointer]) : end_of_input;
     };
     const auto remaining_starts_with = [&](char expected) {
         return pointer + 1 < input.size() && input[pointer + 1] == expected;
@@ -257,7 +257,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
     }
 
     // 6.
-    while (c() != kEof) {
+    while (c() != end_of_input) {
         // 6.1.
         if (piece_index == 8) return std::nullopt;
         // 6.2.
@@ -291,7 +291,7 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             // 6.5.4.
             int numbers_seen = 0;
             // 6.5.5.
-            while (c() != kEof) {
+            while (c() != end_of_input) {
                 // 6.5.5.1.
                 std::optional<unsigned> ipv4_piece;
                 // 6.5.5.2.
@@ -339,8 +339,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             // 6.6.1.
             ++pointer;
             // 6.6.2.
-            if (c() == kEof) return std::nullopt;
-        } else if (c() != kEof) {
+            if (c() == end_of_input) return std::nullopt;
+        } else if (c() != end_of_input) {
             // 6.7.
             return std::nullopt;
         }
@@ -407,7 +407,7 @@ std::optional<std::size_t> compressed_piece_index(const Ipv6Address& address) {
 
 // https://url.spec.whatwg.org/#concept-ipv6-serializer
 std::string serialize_ipv6(const Ipv6Address& address) {
-    static constexpr char kHex[] = "0123456789abcdef";
+    static constexpr char hex_digits[] = "0123456789abcdef";
     // 1.
     std::string output;
     // 2.
@@ -432,7 +432,7 @@ std::string serialize_ipv6(const Ipv6Address& address) {
         for (int shift = 12; shift >= 0; shift -= 4) {
             const unsigned digit = (piece >> shift) & 0xF;
             if (digit != 0 || started || shift == 0) {
-                output.push_back(kHex[digit]);
+                output.push_back(hex_digits[digit]);
                 started = true;
             }
         }

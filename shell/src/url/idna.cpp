@@ -20,17 +20,17 @@ namespace {
 // CheckHyphens false, CheckBidi true, CheckJoiners true, UseSTD3ASCIIRules false,
 // Transitional_Processing false.  ICU has no switch for CheckHyphens or VerifyDnsLength;
 // their errors are reported and dropped below.
-constexpr std::uint32_t kUts46Options = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
+constexpr std::uint32_t uts46_options = UIDNA_CHECK_BIDI | UIDNA_CHECK_CONTEXTJ |
                                         UIDNA_NONTRANSITIONAL_TO_ASCII |
                                         UIDNA_NONTRANSITIONAL_TO_UNICODE;
 
 // Errors that CheckHyphens false and VerifyDnsLength false do not raise.
-constexpr std::uint32_t kIgnoredErrors =
+constexpr std::uint32_t ignored_errors =
     UIDNA_ERROR_EMPTY_LABEL | UIDNA_ERROR_LABEL_TOO_LONG | UIDNA_ERROR_DOMAIN_NAME_TOO_LONG |
     UIDNA_ERROR_LEADING_HYPHEN | UIDNA_ERROR_TRAILING_HYPHEN | UIDNA_ERROR_HYPHEN_3_4;
 
 // A label of one right-to-left letter (U+05D0), valid on its own.
-constexpr std::string_view kRightToLeftLabel = "\xD7\x90.";
+constexpr std::string_view right_to_left_label = "\xD7\x90.";
 
 struct IdnaCloser {
     void operator()(UIDNA* idna) const { uidna_close(idna); }
@@ -108,7 +108,7 @@ bool has_right_to_left(const UIDNA* idna, std::string_view domain) {
 std::optional<std::string> run_to_ascii(const UIDNA* idna, std::string_view labels) {
     auto result = run_uts46(idna, uidna_nameToASCII_UTF8, labels);
     if (!result) return std::nullopt;
-    if ((result->errors & ~kIgnoredErrors) != 0) return std::nullopt;
+    if ((result->errors & ~ignored_errors) != 0) return std::nullopt;
     if ((result->errors & UIDNA_ERROR_HYPHEN_3_4) != 0 && has_decoded_ace_prefix(idna, labels)) {
         return std::nullopt;
     }
@@ -141,7 +141,7 @@ std::vector<std::string_view> label_runs(std::string_view domain, std::size_t ch
 // https://www.unicode.org/reports/tr46/#ToASCII
 std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t chunk_bytes) {
     UErrorCode status = U_ZERO_ERROR;
-    const IdnaHandle idna{uidna_openUTS46(kUts46Options, &status)};
+    const IdnaHandle idna{uidna_openUTS46(uts46_options, &status)};
     if (U_FAILURE(status)) return std::nullopt;
 
     const auto runs = label_runs(domain, chunk_bytes);
@@ -161,7 +161,7 @@ std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t
     }
     if (left_to_right_runs.size() < runs.size()) {
         for (const auto run : left_to_right_runs) {
-            std::string behind_right_to_left(kRightToLeftLabel);
+            std::string behind_right_to_left(right_to_left_label);
             behind_right_to_left.append(run);
             if (!run_to_ascii(idna.get(), behind_right_to_left)) return std::nullopt;
         }

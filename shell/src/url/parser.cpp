@@ -100,7 +100,7 @@ Parser::Parser(std::string input, const Url* base, Url& url, std::optional<State
 
 // https://url.spec.whatwg.org/#c
 int Parser::c() const {
-    if (pointer_ < 0 || static_cast<std::size_t>(pointer_) >= input_.size()) return kEof;
+    if (pointer_ < 0 || static_cast<std::size_t>(pointer_) >= input_.size()) return end_of_input;
     return static_cast<unsigned char>(input_[static_cast<std::size_t>(pointer_)]);
 }
 
@@ -325,7 +325,7 @@ Parser::Step Parser::relative_state() {
             // 5.3.
             url_.fragment_ = std::string();
             state_ = State::Fragment;
-        } else if (c() != kEof) {
+        } else if (c() != end_of_input) {
             // 5.4.1.
             url_.query_.reset();
             // 5.4.2.
@@ -404,7 +404,7 @@ Parser::Step Parser::authority_state() {
         }
         // 1.5.
         buffer_.clear();
-    } else if (c() == kEof || c() == '/' || c() == '?' || c() == '#' ||
+    } else if (c() == end_of_input || c() == '/' || c() == '?' || c() == '#' ||
                (url_is_special_ && c() == '\\')) {
         // 2.1.
         if (at_sign_seen_ && buffer_.empty()) return Step::Failure;
@@ -432,7 +432,7 @@ Parser::Step Parser::host_state() {
         url_.host_ = std::move(host);
         buffer_.clear();
         state_ = State::Port;
-    } else if (c() == kEof || c() == '/' || c() == '?' || c() == '#' ||
+    } else if (c() == end_of_input || c() == '/' || c() == '?' || c() == '#' ||
                (url_is_special_ && c() == '\\')) {
         // 3.
         --pointer_;
@@ -461,7 +461,7 @@ Parser::Step Parser::port_state() {
     if (text::is_ascii_digit(c())) {
         // 1.
         buffer_.push_back(static_cast<char>(c()));
-    } else if (c() == kEof || c() == '/' || c() == '?' || c() == '#' ||
+    } else if (c() == end_of_input || c() == '/' || c() == '?' || c() == '#' ||
                (url_is_special_ && c() == '\\')) {
         // 2.1.
         if (!buffer_.empty()) {
@@ -514,7 +514,7 @@ Parser::Step Parser::file_state() {
             // 4.3.
             url_.fragment_ = std::string();
             state_ = State::Fragment;
-        } else if (c() != kEof) {
+        } else if (c() != end_of_input) {
             // 4.4.1.
             url_.query_.reset();
             if (!starts_with_windows_drive_letter(from_pointer())) {
@@ -563,7 +563,7 @@ Parser::Step Parser::file_slash_state() {
 // https://url.spec.whatwg.org/#file-host-state (steps 1.2.2 and 1.3.5 are for a state override
 // only, and no state override reaches this state).
 Parser::Step Parser::file_host_state() {
-    if (c() == kEof || c() == '/' || c() == '\\' || c() == '?' || c() == '#') {
+    if (c() == end_of_input || c() == '/' || c() == '\\' || c() == '?' || c() == '#') {
         // 1.
         --pointer_;
         if (is_windows_drive_letter(buffer_)) {
@@ -608,7 +608,7 @@ Parser::Step Parser::path_start_state() {
         // 3.
         url_.fragment_ = std::string();
         state_ = State::Fragment;
-    } else if (c() != kEof) {
+    } else if (c() != end_of_input) {
         // 4.1.
         state_ = State::Path;
         // 4.2.
@@ -623,7 +623,7 @@ Parser::Step Parser::path_start_state() {
 // https://url.spec.whatwg.org/#path-state
 Parser::Step Parser::path_state() {
     const bool slash = c() == '/' || (url_is_special_ && c() == '\\');
-    if (c() == kEof || slash || (!state_override_ && (c() == '?' || c() == '#'))) {
+    if (c() == end_of_input || slash || (!state_override_ && (c() == '?' || c() == '#'))) {
         // 1.
         if (is_double_dot_segment(buffer_)) {
             // 1.2.1.
@@ -681,7 +681,7 @@ Parser::Step Parser::opaque_path_state() {
         } else {
             path.push_back(' ');
         }
-    } else if (c() != kEof) {
+    } else if (c() != end_of_input) {
         // 4.3.
         const char code_point = static_cast<char>(c());
         utf8_percent_encode(std::string_view(&code_point, 1), PercentEncodeSet::C0Control, path);
@@ -692,7 +692,7 @@ Parser::Step Parser::opaque_path_state() {
 // https://url.spec.whatwg.org/#query-state (step 1 does nothing: the encoding is always UTF-8;
 // and no state override reaches this state, so step 2 does not look at one).
 Parser::Step Parser::query_state() {
-    if (c() == '#' || c() == kEof) {
+    if (c() == '#' || c() == end_of_input) {
         // 2.1., 2.2.
         const auto set = url_is_special_ ? PercentEncodeSet::SpecialQuery : PercentEncodeSet::Query;
         utf8_percent_encode(buffer_, set, *url_.query_);
@@ -703,7 +703,7 @@ Parser::Step Parser::query_state() {
             url_.fragment_ = std::string();
             state_ = State::Fragment;
         }
-    } else if (c() != kEof) {
+    } else if (c() != end_of_input) {
         // 3.3.
         buffer_.push_back(static_cast<char>(c()));
     }
@@ -712,7 +712,7 @@ Parser::Step Parser::query_state() {
 
 // https://url.spec.whatwg.org/#fragment-state
 Parser::Step Parser::fragment_state() {
-    if (c() != kEof) {
+    if (c() != end_of_input) {
         // 1.3.
         const char code_point = static_cast<char>(c());
         utf8_percent_encode(std::string_view(&code_point, 1), PercentEncodeSet::Fragment,

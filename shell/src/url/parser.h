@@ -74,7 +74,7 @@ private:
     Step query_state();
     Step fragment_state();
 
-    static constexpr int kEof = -1;
+    static constexpr int end_of_input = -1;
     // The code point the pointer points to, one byte of UTF-8 at a time: every decision the
     // state machine takes is about ASCII, and a non-ASCII code point is always
     // percent-encoded, which gives the same bytes whether it is encoded whole or byte by byte.

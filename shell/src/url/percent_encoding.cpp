@@ -74,13 +74,13 @@ constexpr bool in_set(char32_t c, PercentEncodeSet set) {
     return true;
 }
 
-constexpr std::size_t kSetCount = 8;
+constexpr std::size_t set_count = 8;
 
 // One bit per set for each ASCII byte, so encoding a byte is a table look-up.
 constexpr std::array<std::uint8_t, 128> make_ascii_table() {
     std::array<std::uint8_t, 128> table{};
     for (char32_t c = 0; c < 128; ++c) {
-        for (std::size_t set = 0; set < kSetCount; ++set) {
+        for (std::size_t set = 0; set < set_count; ++set) {
             if (in_set(c, static_cast<PercentEncodeSet>(set))) {
                 table[c] = static_cast<std::uint8_t>(table[c] | (1u << set));
             }
@@ -89,12 +89,12 @@ constexpr std::array<std::uint8_t, 128> make_ascii_table() {
     return table;
 }
 
-constexpr auto kAsciiTable = make_ascii_table();
+constexpr auto ascii_table = make_ascii_table();
 
 bool byte_in_set(unsigned char byte, PercentEncodeSet set) {
     // Every byte of a non-ASCII code point's UTF-8 form is encoded.
     if (byte >= 0x80) return true;
-    return (kAsciiTable[byte] >> static_cast<unsigned>(set)) & 1u;
+    return (ascii_table[byte] >> static_cast<unsigned>(set)) & 1u;
 }
 
 }  // namespace
@@ -105,10 +105,10 @@ bool in_percent_encode_set(char32_t code_point, PercentEncodeSet set) {
 
 // https://url.spec.whatwg.org/#percent-encode
 void percent_encode_byte(unsigned char byte, std::string& output) {
-    static constexpr char kHex[] = "0123456789ABCDEF";
+    static constexpr char hex_digits[] = "0123456789ABCDEF";
     output.push_back('%');
-    output.push_back(kHex[byte >> 4]);
-    output.push_back(kHex[byte & 0x0F]);
+    output.push_back(hex_digits[byte >> 4]);
+    output.push_back(hex_digits[byte & 0x0F]);
 }
 
 // https://url.spec.whatwg.org/#string-utf-8-percent-encode, which is

@@ -13,7 +13,7 @@ struct SpecialScheme {
 
 // https://url.spec.whatwg.org/#special-scheme with each one's default port,
 // https://url.spec.whatwg.org/#default-port
-constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
+constexpr std::array<SpecialScheme, 6> special_schemes{{
     {"ftp", 21},
     {"file", std::nullopt},
     {"http", 80},
@@ -23,7 +23,7 @@ constexpr std::array<SpecialScheme, 6> kSpecialSchemes{{
 }};
 
 const SpecialScheme* find_special(std::string_view scheme) {
-    for (const auto& special : kSpecialSchemes) {
+    for (const auto& special : special_schemes) {
         if (special.name == scheme) return &special;
     }
     return nullptr;

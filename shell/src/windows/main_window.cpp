@@ -5,7 +5,7 @@
 namespace tallowmere {
 
 void reveal_main_once(App& app) {
-    if (std::exchange(app.state.main_revealed, true)) return;
+    if (std::exchange(app.state.main_window.revealed, true)) return;
     if (!app.platform.has_window(main_label)) return;
     app.platform.show_window(main_label);
     app.platform.focus_window(main_label);
@@ -13,7 +13,7 @@ void reveal_main_once(App& app) {
 
 void reveal_main(App& app) {
     if (!app.platform.has_window(main_label)) return;
-    app.state.main_revealed = true;
+    app.state.main_window.revealed = true;
     app.platform.unminimize_window(main_label);
     app.platform.show_window(main_label);
     app.platform.focus_window(main_label);

@@ -2,9 +2,12 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
+#include <string_view>
 #include <vector>
 
 #include "build_settings.h"
+#include "commands/permissions.h"
 #include "support/fake_platform.h"
 
 namespace tallowmere {
@@ -146,6 +149,17 @@ TEST(Dispatcher, UnknownCommandsAndSendersThatAreNoWindow) {
     EXPECT_TRUE(shell.call("desktop_notify", R"({"title":"t"})", std::nullopt).ok);
     EXPECT_TRUE(
         shell.call("desktop_open_external", R"({"url":"mailto:a@b.example"})", std::nullopt).ok);
+}
+
+// A command in one table but not the other is either refused to every page or named to pages
+// without anything to carry it out; each name once in each.
+TEST(Dispatcher, CarriesOutExactlyTheCommandsThePermissionTableNames) {
+    const std::vector<std::string_view> dispatched = dispatched_commands();
+    const std::set<std::string_view> dispatched_set(dispatched.begin(), dispatched.end());
+    const std::set<std::string_view> permitted_set(page_commands.begin(), page_commands.end());
+    EXPECT_EQ(dispatched_set.size(), dispatched.size()) << "a command twice in the dispatcher";
+    EXPECT_EQ(permitted_set.size(), page_commands.size()) << "a command twice in the permissions";
+    EXPECT_EQ(dispatched_set, permitted_set);
 }
 
 }  // namespace

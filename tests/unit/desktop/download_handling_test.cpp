@@ -261,10 +261,10 @@ TEST_F(DownloadsFixture, AFinishWithoutAPathUsesTheRecordedDestinationOnce) {
     const auto second = handle_download_started(app, url);
     const auto to_second = handle_download_destination(app, second, url, "roster.csv");
     ASSERT_TRUE(to_first && to_second);
-    EXPECT_EQ(app.state.download_paths.at(url), to_second->path);
+    EXPECT_EQ(app.state.downloads.paths.at(url), to_second->path);
 
     handle_download_finished(app, first, url, std::nullopt, true);
-    EXPECT_TRUE(app.state.download_paths.empty());
+    EXPECT_TRUE(app.state.downloads.paths.empty());
     handle_download_finished(app, second, url, std::nullopt, true);
     EXPECT_EQ(bodies(),
               (std::vector<std::string>{"Download complete: roster (1).csv was saved to Downloads.",
@@ -278,7 +278,7 @@ TEST_F(DownloadsFixture, WithoutADownloadsFolderTheEngineChooses) {
     const auto id = handle_download_started(app, "https://lumeq.example/a.pdf");
     EXPECT_EQ(handle_download_destination(app, id, "https://lumeq.example/a.pdf", "a.pdf"),
               std::nullopt);
-    EXPECT_TRUE(app.state.download_paths.empty());
+    EXPECT_TRUE(app.state.downloads.paths.empty());
     handle_download_finished(app, id, "https://lumeq.example/a.pdf", "/tmp/engine/a.pdf", true);
     EXPECT_EQ(bodies(),
               (std::vector<std::string>{"Download complete: a.pdf was saved to Downloads."}));

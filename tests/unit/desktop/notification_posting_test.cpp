@@ -16,7 +16,7 @@ TEST(Notifications, AClickBringsTheHiddenMainWindowBack) {
     handle_notification_clicked(app);
     const auto& main = *platform.window("main");
     EXPECT_TRUE(main.visible && main.focused && !main.minimized);
-    EXPECT_TRUE(app.state.main_revealed);
+    EXPECT_TRUE(app.state.main_window.revealed);
 }
 
 }  // namespace

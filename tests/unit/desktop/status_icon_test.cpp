@@ -4,6 +4,7 @@
 
 #include <cstdint>
 #include <limits>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -24,10 +25,11 @@ std::vector<std::string> labels(const StatusIcon& icon) {
     return out;
 }
 
+// The desktop finds the icon in the theme under the app's id, which the app installs it as.
 TEST(StatusIcon, ShowsTheAppWithAWayBackAndAWayOut) {
     const StatusIcon icon = status_icon(std::nullopt);
     EXPECT_EQ(icon.id, settings::app_id);
-    EXPECT_EQ(icon.title, "Tallowmere");
+    EXPECT_EQ(icon.title, settings::product_name);
     EXPECT_EQ(icon.icon_name, settings::app_id) << "the theme icon the app installs";
     EXPECT_EQ(icon.tooltip, "");
     EXPECT_EQ(labels(icon), (std::vector<std::string>{"show: Show Tallowmere", "quit: Quit"}));
@@ -105,9 +107,25 @@ TEST(StatusIcon, ShowAndAClickOnTheIconRevealTheClosedMainWindow) {
         }
         EXPECT_EQ(shell.platform.calls,
                   (std::vector<std::string>{"unminimize main", "show main", "focus main"}));
-        EXPECT_TRUE(shell.app.state.main_revealed) << "the reveal timer must not show it again";
+        EXPECT_TRUE(shell.app.state.main_window.revealed)
+            << "the reveal timer must not show it again";
         EXPECT_EQ(shell.platform.quits, 0);
     }
+}
+
+// An item whose action handle_status_menu_chosen does not know would do nothing when chosen.
+TEST(StatusIcon, EveryItemOfItsMenuIsHandled) {
+    std::set<std::string> actions;
+    for (const auto& item : status_icon(std::nullopt).menu) {
+        EXPECT_TRUE(actions.insert(item.action).second) << item.action << " is given twice";
+        EXPECT_FALSE(item.label.empty()) << item.action;
+        Shell shell;
+        shell.platform.add_window("main").visible = false;
+        shell.platform.calls.clear();
+        handle_status_menu_chosen(shell.app, item.action);
+        EXPECT_FALSE(shell.platform.calls.empty()) << item.action << " does nothing";
+    }
+    EXPECT_FALSE(actions.empty());
 }
 
 TEST(StatusIcon, QuitEndsTheAppAndOtherChoicesDoNothing) {

@@ -70,7 +70,8 @@ TEST(LinkPayload, AMappingLinkNavigatesTheMainWindowThenRevealsIt) {
                                             "focus main"}))
             << c.payload;
         EXPECT_TRUE(shell.main().visible && shell.main().focused && !shell.main().minimized);
-        EXPECT_TRUE(shell.app.state.main_revealed) << "the timer must not show it a second time";
+        EXPECT_TRUE(shell.app.state.main_window.revealed)
+            << "the timer must not show it a second time";
     }
 }
 
@@ -121,7 +122,7 @@ TEST(LinkPayload, AnythingElseChangesNothingAndLeavesTheWindowHidden) {
         handle_link_payload(shell.app, payload);
         EXPECT_TRUE(shell.platform.calls.empty()) << payload;
         EXPECT_FALSE(shell.main().visible) << payload;
-        EXPECT_FALSE(shell.app.state.main_revealed) << payload;
+        EXPECT_FALSE(shell.app.state.main_window.revealed) << payload;
     }
 }
 
@@ -181,7 +182,7 @@ TEST(OpenedLinks, WithoutAMainWindowTheLinkIsDropped) {
     App app{platform, {}};
     handle_opened_links(app, {"tallowmere://schedules/7"});
     EXPECT_TRUE(platform.calls.empty());
-    EXPECT_FALSE(app.state.main_revealed);
+    EXPECT_FALSE(app.state.main_window.revealed);
 }
 
 }  // namespace

@@ -108,7 +108,7 @@ TEST(StartUp, WithoutADataDirectoryStillStarts) {
     Shell shell;
     shell.platform.data_directory.reset();
     shell.start();
-    EXPECT_FALSE(shell.app.state.state_path);
+    EXPECT_FALSE(shell.app.state.data_dir);
     EXPECT_NE(start_in(shell.main().options.bridge_script).find("/login"), std::string::npos);
 }
 
@@ -174,7 +174,7 @@ TEST(Reveal, OpenInMainNavigatesThenReveals) {
     EXPECT_EQ(shell.platform.calls.front(), "navigate main");
     EXPECT_EQ(shell.main().navigations.back(), "https://" + domain + "/tasks");
     EXPECT_TRUE(shell.main().visible);
-    EXPECT_TRUE(shell.app.state.main_revealed);
+    EXPECT_TRUE(shell.app.state.main_window.revealed);
 }
 
 TEST(Reveal, NothingHappensWithoutAMainWindow) {
@@ -183,7 +183,7 @@ TEST(Reveal, NothingHappensWithoutAMainWindow) {
     reveal_main(app);
     open_in_main(app, "https://" + domain + "/x");
     EXPECT_TRUE(platform.calls.empty());
-    EXPECT_FALSE(app.state.main_revealed);
+    EXPECT_FALSE(app.state.main_window.revealed);
 }
 
 TEST(Close, HidesTheMainWindowAndLetsOthersClose) {
@@ -248,7 +248,7 @@ TEST(FullScreen, OtherWindowsAreNotTracked) {
         build_secondary_window(shell.app, "page-1", "https://" + domain + "/x", "Tallowmere"));
     shell.platform.window("page-1")->fullscreen = true;
     handle_window_resized(shell.app, "page-1");
-    EXPECT_FALSE(shell.app.state.main_fullscreen);
+    EXPECT_FALSE(shell.app.state.main_window.fullscreen);
     EXPECT_TRUE(shell.platform.window("page-1")->scripts.empty());
 }
 
@@ -279,7 +279,7 @@ TEST(PageEvents, AFailedLoadIsNotAFinishedOne) {
     EXPECT_FALSE(last_url(shell.app.state));
     EXPECT_TRUE(shell.main().scripts.empty()) << "no sync for a page that did not load";
     EXPECT_FALSE(shell.main().visible);
-    EXPECT_FALSE(shell.app.state.main_revealed);
+    EXPECT_FALSE(shell.app.state.main_window.revealed);
     shell.platform.advance(1500ms);
     EXPECT_TRUE(shell.main().visible) << "the reveal timer still shows the window";
 }

@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <set>
 #include <string>
 #include <vector>
 
@@ -142,7 +143,7 @@ TEST(MenuActions, SectionItemsRevealMainAndJumpThere) {
         shell.window("page-1").focused = true;
         handle_menu_event(shell.app, id);
         EXPECT_TRUE(main.visible && main.focused && !main.minimized) << id;
-        EXPECT_TRUE(shell.app.state.main_revealed) << id;
+        EXPECT_TRUE(shell.app.state.main_window.revealed) << id;
         EXPECT_EQ(main.scripts, std::vector<std::string>{section_jump_script(section)}) << id;
         EXPECT_TRUE(shell.window("page-1").scripts.empty()) << id;
         EXPECT_EQ(shell.platform.calls, (std::vector<std::string>{"unminimize main", "show main",
@@ -152,7 +153,27 @@ TEST(MenuActions, SectionItemsRevealMainAndJumpThere) {
     Shell no_main({"page-1"});
     handle_menu_event(no_main.app, "go-home");
     EXPECT_TRUE(no_main.platform.calls.empty());
-    EXPECT_FALSE(no_main.app.state.main_revealed);
+    EXPECT_FALSE(no_main.app.state.main_window.revealed);
+}
+
+// An item of the menus whose identifier handle_menu_event does not know would do nothing at all;
+// each does something, and no two the same thing.
+TEST(MenuActions, EveryOwnItemOfTheMenusIsHandled) {
+    std::set<std::vector<std::string>> effects;
+    for (const auto& item : own_items()) {
+        Shell shell({"main", "page-1"});
+        shell.window("page-1").focused = true;
+        handle_menu_event(shell.app, item.id);
+        EXPECT_FALSE(shell.platform.calls.empty()) << item.id << " does nothing";
+        std::vector<std::string> effect = shell.platform.calls;
+        for (const auto& label : {"main", "page-1"}) {
+            if (auto* w = shell.platform.window(label)) {
+                effect.insert(effect.end(), w->scripts.begin(), w->scripts.end());
+                effect.push_back(std::to_string(w->zoom));
+            }
+        }
+        EXPECT_TRUE(effects.insert(effect).second) << item.id << " does what another item does";
+    }
 }
 
 TEST(MenuActions, UnknownIdentifiersChangeNothing) {

@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <map>
 #include <set>
 #include <string>
 #include <vector>
@@ -11,56 +13,44 @@
 namespace tallowmere {
 namespace {
 
-// One line per entry: "own <id> <label> <shortcuts...>", "std <label> <shortcut>[ page]", "-".
-std::string describe(const MenuEntry& entry) {
-    switch (entry.kind) {
-        case MenuEntry::Kind::separator:
-            return "-";
-        case MenuEntry::Kind::own: {
-            std::string line =
-                "own " + std::string(entry.own.id) + " " + std::string(entry.own.label);
-            for (const auto& shortcut : entry.own.shortcuts) line += " " + shortcut;
-            return line;
-        }
-        case MenuEntry::Kind::standard: {
-            std::string line = "std " + std::string(entry.standard.label);
-            if (entry.standard.shortcut) line += " " + std::string(*entry.standard.shortcut);
-            if (entry.standard.key_left_to_page) line += " page";
-            return line;
+// Every shortcut text of the menus, own items' and standard items' alike.
+std::vector<std::string> every_shortcut() {
+    std::vector<std::string> texts;
+    for (const auto& menu : menu_bar()) {
+        for (const auto& entry : menu.entries) {
+            if (entry.kind == MenuEntry::Kind::own) {
+                texts.insert(texts.end(), entry.own.shortcuts.begin(), entry.own.shortcuts.end());
+            } else if (entry.kind == MenuEntry::Kind::standard && entry.standard.shortcut) {
+                texts.emplace_back(*entry.standard.shortcut);
+            }
         }
     }
-    return "?";
+    return texts;
 }
 
-TEST(MenuModel, TheSevenMenusHoldTheirEntriesInOrder) {
-    const std::vector<std::pair<std::string, std::vector<std::string>>> expected = {
-        {"Tallowmere",
-         {"std About Tallowmere", "-", "own settings Settings\u2026 CmdOrCtrl+,", "-",
-          "std Quit CmdOrCtrl+Q"}},
-        {"File", {"std Close Window CmdOrCtrl+W", "-", "own print Print\u2026 CmdOrCtrl+P"}},
-        {"Edit",
-         {"std Undo CmdOrCtrl+Z page", "std Redo CmdOrCtrl+Shift+Z page", "-",
-          "std Cut CmdOrCtrl+X page", "std Copy CmdOrCtrl+C page", "std Paste CmdOrCtrl+V page",
-          "std Select All CmdOrCtrl+A page"}},
-        {"View",
-         {"own reload Reload Page CmdOrCtrl+R F5", "-", "own zoom-reset Actual Size CmdOrCtrl+0",
-          "own zoom-in Zoom In CmdOrCtrl+= CmdOrCtrl+Plus", "own zoom-out Zoom Out CmdOrCtrl+-",
-          "-", "std Full Screen F11"}},
-        {"Go",
-         {"own back Back CmdOrCtrl+[ Alt+Left", "own forward Forward CmdOrCtrl+] Alt+Right", "-",
-          "own go-home Home CmdOrCtrl+1", "own go-schedule Schedule CmdOrCtrl+2",
-          "own go-availability Availability CmdOrCtrl+3", "own go-people People CmdOrCtrl+4"}},
-        {"Window", {"std Minimize", "std Zoom"}},
-        {"Help", {"own help Tallowmere Help"}},
-    };
-    const auto menus = menu_bar();
-    ASSERT_EQ(menus.size(), expected.size());
-    for (std::size_t i = 0; i < menus.size(); ++i) {
-        EXPECT_EQ(menus[i].title, expected[i].first);
-        std::vector<std::string> entries;
-        for (const auto& entry : menus[i].entries) entries.push_back(describe(entry));
-        EXPECT_EQ(entries, expected[i].second) << expected[i].first;
+// The keys the GTK layer turns into accelerators: one printable ASCII character, taken as the
+// key that types it, or a key by its GDK name (the function keys, the arrows and the named
+// editing and paging keys).  Any other text gives no accelerator, and the item no key.
+bool is_desktop_key(const std::string& key) {
+    if (key.size() == 1) return key[0] > ' ' && key[0] < 0x7F;
+    static const std::set<std::string> named = {
+        "Left",      "Right",  "Up",     "Down",      "Home", "End",    "Page_Up",
+        "Page_Down", "Insert", "Delete", "BackSpace", "Tab",  "Return", "Escape"};
+    if (named.contains(key)) return true;
+    if (key.size() < 2 || key.size() > 3 || key[0] != 'F' || key[1] == '0') return false;
+    int number = 0;
+    for (std::size_t i = 1; i < key.size(); ++i) {
+        if (key[i] < '0' || key[i] > '9') return false;
+        number = number * 10 + (key[i] - '0');
     }
+    return number >= 1 && number <= 35;
+}
+
+TEST(MenuModel, TheSevenMenusInTheirOrder) {
+    std::vector<std::string> titles;
+    for (const auto& menu : menu_bar()) titles.emplace_back(menu.title);
+    EXPECT_EQ(titles, (std::vector<std::string>{"Tallowmere", "File", "Edit", "View", "Go",
+                                                "Window", "Help"}));
 }
 
 TEST(MenuModel, EllipsisIsOneCharacter) {
@@ -70,8 +60,8 @@ TEST(MenuModel, EllipsisIsOneCharacter) {
     EXPECT_EQ(own_items()[0].label, "Settings\xE2\x80\xA6");
 }
 
-// The own items are the menus' own entries, each once, and every shortcut is one the platform
-// can read, with no key given to two items.
+// The own items are the menus' own entries, each once and under an identifier of its own, so
+// that a menu item and its key reach the same command.
 TEST(MenuModel, OwnItemsAreTheMenusOwnEntriesWithDistinctKeys) {
     std::vector<std::string> in_menus;
     for (const auto& menu : menu_bar()) {
@@ -80,43 +70,105 @@ TEST(MenuModel, OwnItemsAreTheMenusOwnEntriesWithDistinctKeys) {
         }
     }
     std::vector<std::string> listed;
-    std::set<std::string> keys;
+    std::set<std::string> ids;
     for (const auto& item : own_items()) {
         listed.emplace_back(item.id);
-        for (const auto& text : item.shortcuts) {
-            const auto shortcut = parse_shortcut(text);
-            ASSERT_TRUE(shortcut) << text;
-            const std::string key = std::to_string(shortcut->primary) +
-                                    std::to_string(shortcut->shift) +
-                                    std::to_string(shortcut->alt) + shortcut->key;
-            EXPECT_TRUE(keys.insert(key).second) << text << " is given twice";
-        }
+        EXPECT_FALSE(item.id.empty());
+        EXPECT_FALSE(item.label.empty()) << item.id;
+        EXPECT_TRUE(ids.insert(std::string(item.id)).second) << item.id << " is given twice";
     }
     EXPECT_EQ(listed.size(), 13u);
     EXPECT_EQ(listed, in_menus);
+}
+
+// A key given to two items does one of them at random; a key the desktop cannot read silently
+// leaves its item without one.  Standard items count too: a key of the shell's own equal to an
+// editing key would take it from the page.
+TEST(MenuModel, EveryKeyIsOneTheDesktopReadsAndNoKeyIsGivenTwice) {
+    std::set<std::string> keys;
+    for (const auto& text : every_shortcut()) {
+        const auto shortcut = parse_shortcut(text);
+        ASSERT_TRUE(shortcut) << text;
+        EXPECT_TRUE(is_desktop_key(shortcut->key)) << text;
+        const std::string key = std::to_string(shortcut->primary) +
+                                std::to_string(shortcut->shift) + std::to_string(shortcut->alt) +
+                                shortcut->key;
+        EXPECT_TRUE(keys.insert(key).second) << text << " is given twice";
+    }
+    EXPECT_GE(keys.size(), 20u) << "the menus hold the keys";
+}
+
+TEST(MenuModel, TheDesktopKeyGrammar) {
+    struct Case {
+        const char* key;
+        bool readable;
+    } cases[] = {
+        {"R", true},     {",", true},       {"=", true},     {"+", true},   {"Left", true},
+        {"F1", true},    {"F11", true},     {"F35", true},   {"F0", false}, {"F36", false},
+        {"F05", false},  {"left", false},   {"Plus", false}, {" ", false},  {"\xC3\xA9", false},
+        {"Ctrl", false}, {"PageUp", false}, {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(is_desktop_key(c.key), c.readable) << c.key;
+}
+
+// The editing keys belong to the focused page: the menu shows them but leaves them to it.
+TEST(MenuModel, EditingKeysAreLeftToThePageAndNoOthers) {
+    const std::set<StandardItem> editing = {StandardItem::undo,  StandardItem::redo,
+                                            StandardItem::cut,   StandardItem::copy,
+                                            StandardItem::paste, StandardItem::select_all};
     for (const auto& menu : menu_bar()) {
         for (const auto& entry : menu.entries) {
-            if (entry.kind != MenuEntry::Kind::standard || !entry.standard.shortcut) continue;
-            const auto shortcut = parse_shortcut(*entry.standard.shortcut);
-            ASSERT_TRUE(shortcut) << *entry.standard.shortcut;
+            if (entry.kind != MenuEntry::Kind::standard) continue;
+            EXPECT_EQ(entry.standard.key_left_to_page, editing.contains(entry.standard.item))
+                << entry.standard.label;
+            if (editing.contains(entry.standard.item)) {
+                EXPECT_TRUE(entry.standard.shortcut) << entry.standard.label;
+            }
         }
     }
 }
 
-TEST(MenuModel, SectionTableGivesTheGoItemsAndTheirSections) {
-    const std::vector<std::vector<std::string>> expected = {
-        {"go-home", "Home", "1", "home"},
-        {"go-schedule", "Schedule", "2", "schedule"},
-        {"go-availability", "Availability", "3", "availability"},
-        {"go-people", "People", "4", "people"},
+// The texts and keys users know the shell by.
+TEST(MenuModel, TheItemsUsersRelyOn) {
+    const std::map<std::string, std::pair<std::string, std::string>> expected = {
+        {"settings", {"Settings\u2026", "CmdOrCtrl+,"}},
+        {"print", {"Print\u2026", "CmdOrCtrl+P"}},
+        {"reload", {"Reload Page", "CmdOrCtrl+R"}},
+        {"help", {"Tallowmere Help", ""}},
     };
-    ASSERT_EQ(section_table.size(), expected.size());
-    for (std::size_t i = 0; i < expected.size(); ++i) {
-        const auto& row = section_table[i];
-        EXPECT_EQ((std::vector<std::string>{std::string(row.id), std::string(row.label),
-                                            std::string(row.key), std::string(row.section)}),
-                  expected[i]);
+    std::size_t found = 0;
+    for (const auto& item : own_items()) {
+        const auto it = expected.find(std::string(item.id));
+        if (it == expected.end()) continue;
+        ++found;
+        EXPECT_EQ(item.label, it->second.first) << item.id;
+        EXPECT_EQ(item.shortcuts.empty() ? "" : item.shortcuts.front(), it->second.second)
+            << item.id;
     }
+    EXPECT_EQ(found, expected.size());
+}
+
+// Each section row is a Go item with its own number key; the sections are the ones the
+// service's pages go to.
+TEST(MenuModel, SectionTableGivesTheGoItemsAndTheirSections) {
+    std::vector<std::string> go_items;
+    for (const auto& menu : menu_bar()) {
+        if (menu.title != "Go") continue;
+        for (const auto& entry : menu.entries) {
+            if (entry.kind == MenuEntry::Kind::own) go_items.emplace_back(entry.own.id);
+        }
+    }
+    std::set<std::string> sections;
+    for (const auto& row : section_table) {
+        sections.emplace(row.section);
+        EXPECT_NE(std::find(go_items.begin(), go_items.end(), row.id), go_items.end()) << row.id;
+        for (const auto& own : own_items()) {
+            if (own.id != row.id) continue;
+            EXPECT_EQ(own.shortcuts, std::vector<std::string>{"CmdOrCtrl+" + std::string(row.key)})
+                << row.id;
+        }
+    }
+    EXPECT_EQ(sections, (std::set<std::string>{"home", "schedule", "availability", "people"}));
 }
 
 TEST(MenuModel, AboutCarriesNameVersionCopyrightAndTheServiceSite) {

@@ -8,6 +8,8 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "lifecycle/setup.h"
+#include "state/device_access_file.h"
 #include "support/fake_platform.h"
 #include "support/state_test_files.h"
 #include "support/temp_dir.h"
@@ -29,7 +31,7 @@ struct DeviceAccessFixture : ::testing::Test {
     App app{platform, {}};
     std::vector<std::optional<bool>> answers;  // what each request got, in order; nothing: yet
 
-    DeviceAccessFixture() { platform.data_directory = dir.path() / "data"; }
+    DeviceAccessFixture() { app.state.data_dir = dir.path() / "data"; }
 
     fs::path file() const { return dir.path() / "data" / std::string(device_access_file_name); }
 
@@ -91,8 +93,8 @@ TEST_F(DeviceAccessFixture, TheAnswerIsRememberedPerHostAcrossRuns) {
 
     // The next run asks nobody.
     testing::FakePlatform next_platform;
-    next_platform.data_directory = platform.data_directory;
     App next{next_platform, {}};
+    next.state.data_dir = app.state.data_dir;
     std::vector<bool> got;
     for (const std::string& host : {lumeq, vorrel}) {
         handle_permission_request(next, "main", "https://" + host + "/x", DeviceRequest::microphone,
@@ -139,8 +141,25 @@ TEST_F(DeviceAccessFixture, ADamagedFileCostsAQuestionNotADevice) {
     }
 }
 
+// The folder is chosen once, at start-up, and the answers go where the other files go.
+TEST_F(DeviceAccessFixture, AfterStartUpTheAnswersAreKeptInThePlatformsDataFolder) {
+    testing::FakePlatform started_platform;
+    started_platform.data_directory = dir.path() / "started";
+    App started{started_platform, {}};
+    std::string error;
+    ASSERT_TRUE(setup(started, error)) << error;
+    started_platform.data_directory = dir.path() / "elsewhere";
+    handle_permission_request(started, "main", "https://" + lumeq + "/a", DeviceRequest::microphone,
+                              [](bool) {});
+    ASSERT_EQ(started_platform.questions.size(), 1u);
+    started_platform.questions[0].answer(true);
+    EXPECT_EQ(read_bytes(dir.path() / "started" / std::string(device_access_file_name)),
+              "{\n  \"microphone\": {\n    \"" + lumeq + "\": true\n  }\n}\n");
+    EXPECT_FALSE(fs::exists(dir.path() / "elsewhere"));
+}
+
 TEST_F(DeviceAccessFixture, WithoutADataFolderTheUserIsAskedEachTime) {
-    platform.data_directory.reset();
+    app.state.data_dir.reset();
     request("https://" + lumeq + "/a");
     platform.questions[0].answer(true);
     const std::size_t again = request("https://" + lumeq + "/a");

@@ -91,7 +91,7 @@ TEST(Navigation, DecidesByTheUrlClass) {
     for (const auto& c : cases()) {
         Pages pages;
         EXPECT_EQ(decide_navigation(pages.app, "main", c.url), c.allowed) << c.what;
-        EXPECT_EQ(pages.app.state.load_watch.contains("main"), c.watched) << c.what;
+        EXPECT_EQ(pages.app.state.page_loads.watches.contains("main"), c.watched) << c.what;
         EXPECT_EQ(pages.platform.timers.size(), c.watched ? 1u : 0u) << c.what;
         EXPECT_EQ(pages.platform.opened, opened_if(c.opened_by_navigation)) << c.what;
         EXPECT_TRUE(pages.platform.window("main")->navigations.empty()) << c.what;

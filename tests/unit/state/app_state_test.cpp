@@ -22,10 +22,10 @@ using state_testing::read_bytes;
 using state_testing::write_bytes;
 using testing::TempDir;
 
-// Start-up as the application does it: the path, then the record loaded from it.
+// Start-up as the application does it: the folder, then the record loaded from its file.
 AppState started_with(const std::filesystem::path& file) {
     AppState state;
-    state.state_path = file;
+    state.data_dir = file.parent_path();
     state.persisted = load_persisted(file);
     return state;
 }

@@ -110,7 +110,7 @@ void PrintTo(const Step& step, std::ostream* os) {
 }
 
 constexpr Step bad(std::size_t size) {
-    return {kReplacementCharacter, false, size};
+    return {replacement_character, false, size};
 }
 
 struct StepCase {

@@ -47,7 +47,7 @@ TEST(Zoom, StepReachesEveryWindowAfterTheFileHoldsIt) {
     const auto file = dir.path() / std::string(state_file_name);
     FakePlatform platform;
     App app{platform, {}};
-    app.state.state_path = file;
+    app.state.data_dir = dir.path();
     for (const char* label : {"main", "page-1", "help"}) platform.add_window(label);
     platform.window("page-1")->fullscreen = true;
 
@@ -73,7 +73,7 @@ TEST(Zoom, AStepThatChangesNothingStillWritesTheFile) {
     state_testing::write_bytes(file, R"({"lastUrl":null,"zoom":2.0})");
     FakePlatform platform;
     App app{platform, {}};
-    app.state.state_path = file;
+    app.state.data_dir = dir.path();
     app.state.persisted = load_persisted(file);
     std::filesystem::remove(file);
 

@@ -1,6 +1,7 @@
 // Pages for the bridge's tests: the bridge first, as the shell injects it, behind a command
 // channel that records every call instead of reaching a shell.
-import { bridgeWith, fakeClock, mainConfig, settings, withLeadingScripts } from './assets.mjs';
+import { bridgeWith, mainConfig, settings, withLeadingScripts } from '../../support/web-assets.mjs';
+import { fakeClock } from './fake-clock.mjs';
 
 // Every command the bridge sends, as [command, arguments]; window.__ipcRefuses makes the
 // channel reject the calls that follow.

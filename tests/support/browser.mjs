@@ -2,9 +2,9 @@
 import fs from 'node:fs';
 import path from 'node:path';
 import { setTimeout as sleep } from 'node:timers/promises';
-import { startStandIn } from '../../support/stand-in.mjs';
-import { settings, tempDir } from './assets.mjs';
-import { TOOLKIT_ENV } from '../../support/desktop.mjs';
+import { startStandIn } from './stand-in.mjs';
+import { settings, tempDir } from './web-assets.mjs';
+import { TOOLKIT_ENV } from './desktop.mjs';
 import { WebDriver } from './webdriver.mjs';
 
 // The user's preferences, stated everywhere the browser takes them from, every value in both

@@ -4,7 +4,7 @@
 import fs from 'node:fs';
 import os from 'node:os';
 import path from 'node:path';
-import { testedBuild } from '../../support/build-settings.mjs';
+import { testedBuild } from './build-settings.mjs';
 
 const { dir: buildDir, settings } = testedBuild();
 const read = (...parts) => fs.readFileSync(path.join(buildDir, ...parts), 'utf8');
@@ -18,8 +18,6 @@ export const CONFIG_MARKER = '/*__TM_CONFIG__*/ {}';
 
 export const domain = settings.serviceDomain;
 export const signInUrl = `https://${domain}/login`;
-
-export const fakeClock = fs.readFileSync(new URL('./fake-clock.js', import.meta.url), 'utf8');
 
 function sortedKeys(value) {
   if (value === null || typeof value !== 'object' || Array.isArray(value)) return value;

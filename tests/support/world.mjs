@@ -1,27 +1,26 @@
-// One test's world: a fresh HOME and XDG directories, its own session bus, its own stand-in
-// service, the shell processes it launched, and, when it asks for a screen size, a desktop of
-// its own. Everything is stopped and removed when the test ends, pass or fail; logs and
-// screenshots stay in the test-output folder.
-
+// One world of the end-to-end suite's tests and of the benchmarks: a fresh HOME and XDG
+// directories, its own session bus, its own stand-in service, the shell processes it launched,
+// and, when it asks for a screen size, a desktop of its own. Everything is stopped and removed
+// when its owner ends, pass or fail; logs and screenshots stay in the test-output folder.
 import { mkdtemp, mkdir, rm, writeFile, readFile } from 'node:fs/promises';
 import { createWriteStream, existsSync } from 'node:fs';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { buildSettings, testedBuild } from '../../support/build-settings.mjs';
-import { TOOLKIT_ENV, startDesktop, startSessionBus } from '../../support/desktop.mjs';
-import { startStandIn } from '../../support/stand-in.mjs';
-import { X11 } from '../../support/x11.mjs';
-import { TITLES } from '../../support/pages.mjs';
-import { waitFor, sleep } from '../../support/wait.mjs';
-import { spawnGroup, stopGroup } from '../../support/processes.mjs';
-import { installAppEntry, installUrlHandlers } from '../../support/desktop-entries.mjs';
-import { startDesktopServices } from '../../support/desktop-services.mjs';
-import { startStatusNotifierHost } from '../../support/status-notifier-host.mjs';
-import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from '../../support/inspector.mjs';
+import { buildSettings, testedBuild } from './build-settings.mjs';
+import { TOOLKIT_ENV, startDesktop, startSessionBus } from './desktop.mjs';
+import { startStandIn } from './stand-in.mjs';
+import { X11 } from './x11.mjs';
+import { TITLES } from './pages.mjs';
+import { waitFor, sleep } from './wait.mjs';
+import { spawnGroup, stopGroup } from './processes.mjs';
+import { installAppEntry, installUrlHandlers } from './desktop-entries.mjs';
+import { startDesktopServices } from './desktop-services.mjs';
+import { startStatusNotifierHost } from './status-notifier-host.mjs';
+import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from './inspector.mjs';
 
 export const APP_ID = buildSettings().appId;
-const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../../..');
+const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 
 export function binaryPath() {
   const binary = process.env.TM_E2E_BINARY;
