@@ -5,8 +5,8 @@
 // runs) and a stand-in handler that records each message and answers by its command.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { channelPageEnd, channelRelay, page, settings } from './support/assets.mjs';
-import { openBrowser } from './support/browser.mjs';
+import { channelPageEnd, channelRelay, page, settings } from '../support/web-assets.mjs';
+import { openBrowser } from '../support/browser.mjs';
 
 const HANDLER = `window.__messages = [];
 window.__handler = { postMessage(message) {

@@ -67,13 +67,12 @@ void on_quit_action(GSimpleAction*, GVariant*, gpointer application) {
     g_application_quit(G_APPLICATION(application));
 }
 
+// The Quit item's action; its key comes with the menus.
 void add_quit_action(GtkApplication* application) {
     GSimpleAction* quit = g_simple_action_new("quit", nullptr);
     g_signal_connect(quit, "activate", G_CALLBACK(on_quit_action), application);
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(quit));
     g_object_unref(quit);
-    const char* accels[] = {"<Control>q", nullptr};
-    gtk_application_set_accels_for_action(application, "app.quit", accels);
 }
 
 void set_up(ShellApplication& self) {
