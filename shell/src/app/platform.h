@@ -51,6 +51,7 @@ struct StatusIcon {
     struct Item {
         std::string action;  // handed back to handle_status_menu_chosen
         std::string label;
+        bool operator==(const Item&) const = default;
     };
     std::vector<Item> menu;
 };
@@ -114,7 +115,7 @@ public:
     virtual void reload(std::string_view label) = 0;
     virtual std::string engine_user_agent() = 0;  // the engine's own default user agent
 
-    // --- Main loop and clock -------------------------------------------------------------------
+    // --- The process: main loop, clock, start and end ------------------------------------------
     // Nothing the platform does runs a main loop inside another: what waits on the user answers
     // later, through a callback on the main loop.
     //
@@ -166,7 +167,7 @@ public:
     virtual void print_page(std::string_view label,
                             std::function<void(std::optional<std::string> error)> done) = 0;
 
-    // --- Desktop settings ----------------------------------------------------------------------
+    // --- The desktop's settings and handlers ---------------------------------------------------
     // What a double click on a title bar does on this desktop, as the desktop names it
     // ("toggle-maximize", "minimize", "none", ...).
     virtual std::string titlebar_double_click_action() = 0;

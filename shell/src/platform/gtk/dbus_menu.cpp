@@ -37,14 +37,6 @@ void return_unknown_item(GDBusMethodInvocation* invocation, int id) {
                                           "No menu item %d", id);
 }
 
-bool same_items(const std::vector<StatusIcon::Item>& a, const std::vector<StatusIcon::Item>& b) {
-    if (a.size() != b.size()) return false;
-    for (std::size_t i = 0; i < a.size(); ++i) {
-        if (a[i].action != b[i].action || a[i].label != b[i].label) return false;
-    }
-    return true;
-}
-
 }  // namespace
 
 const DBusMethod<DBusMenu> DBusMenu::methods_[] = {
@@ -60,7 +52,7 @@ const DBusMethod<DBusMenu> DBusMenu::methods_[] = {
 DBusMenu::DBusMenu(App& app) : app_(app), object_(*this, methods_) {}
 
 void DBusMenu::show(const std::vector<StatusIcon::Item>& items) {
-    if (same_items(items_, items)) return;
+    if (items_ == items) return;
     items_ = items;
     if (!object_.attached()) return;
     ++revision_;
