@@ -11,7 +11,7 @@ import { waitFor } from '../support/wait.mjs';
 
 const TITLE = 'Rota <week 3>.pdf';
 const BODY = 'Rota <week 3>.pdf & "Swap <b>requests</b>" \u2014 Ana\'s';
-const BODY_AS_MARKUP = 'Rota &lt;week 3&gt;.pdf &amp; &quot;Swap &lt;b&gt;requests&lt;/b&gt;&quot; \u2014 Ana&#39;s';
+const BODY_AS_MARKUP = 'Rota &lt;week 3&gt;.pdf &amp; &quot;Swap &lt;b&gt;requests&lt;/b&gt;&quot; \u2014 Ana&apos;s';
 
 // A shell whose main window shows the service's command page, and that page.
 async function startOnCommands(world) {
