@@ -54,9 +54,8 @@ std::optional<bool> server_reads_markup(GDBusConnection* bus) {
     g_variant_get(owned, "(b)", &gtk_server);
     g_variant_unref(owned);
     if (gtk_server) return false;
-    GVariant* capabilities =
-        ask(bus, notification_server.name, "/org/freedesktop/Notifications",
-            "org.freedesktop.Notifications", "GetCapabilities", nullptr, "(as)");
+    GVariant* capabilities = ask(bus, notification_server.name, "/org/freedesktop/Notifications",
+                                 notification_server.name, "GetCapabilities", nullptr, "(as)");
     if (capabilities == nullptr) return std::nullopt;
     GVariantIter* names = nullptr;
     g_variant_get(capabilities, "(as)", &names);
