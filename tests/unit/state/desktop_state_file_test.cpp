@@ -92,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"array_form", R"(["https://a.example/",1.5])", "https://a.example/", 1.5},
         ReadCase{"array_form_nulls", " [ null , null ] ", {}, {}},
         ReadCase{"array_form_integer", R"([null,2])", {}, 2.0},
+        // As deep as the state files' bounds allow, the record's object the first level.
         ReadCase{"deep_unknown_value",
-                 "{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + ",\"zoom\":1}",
+                 "{\"x\":" + std::string(63, '[') + std::string(63, ']') + ",\"zoom\":1}",
                  {},
                  1.0}),
     [](const auto& info) { return info.param.name; });
