@@ -200,6 +200,8 @@ TEST(StateReader, TakesNoFileBeyondTheSizeAndDepthBounds) {
         {"at the depth bound", nested(state_file_depth), true},
         {"one level deeper", nested(state_file_depth + 1), false},
         {"100000 levels", nested(100000), false},
+        {"brackets in a string are no levels",
+         record + "\"" + std::string(100, '[') + "\\\"" + std::string(100, '{') + "\"}", true},
     };
     for (const auto& c : cases) {
         const auto parsed = parse_persisted(c.bytes);
