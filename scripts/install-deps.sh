@@ -9,8 +9,9 @@ packages=(
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
     # the desktop the tests and benchmarks run the shell on
     xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
-    # the end-to-end tests' stand-in settings portal (Python with the GObject bindings)
-    python3-gi
+    # the end-to-end tests' stand-in settings portal (Python with the GObject bindings), and a
+    # real notification server that reads bodies as markup
+    python3-gi dunst
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
     # packaging: the icons from their SVG, the .deb's dependencies, and the checks of the

@@ -12,6 +12,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { readFile } from 'node:fs/promises';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
@@ -359,6 +360,22 @@ test('desktop_print: the print dialog opens for the window and the call settles 
   });
   assert.deepEqual(answer(outcome), { value: null }, 'a cancelled dialog is no error');
   assert.ok(shell.running);
+});
+
+// A page's own window.print() takes the shell's print path too: the engine's own dialog,
+// closed with Escape, is destroyed twice, which GTK reports as critical warnings.
+test('window.print(): the print dialog opens for the window and Escape closes it cleanly', { timeout: 60000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const { shell, win, page } = await startOnCommands(world);
+  const outcome = await printAndCancel(world, shell, win, 'print dialog of window.print', async () => {
+    const id = page.queueAction({ op: 'run', script: 'window.print(); return "printed";' });
+    return () => page.outcomeOf(id);
+  });
+  assert.deepEqual(answer(outcome), { value: 'printed' }, 'window.print() returned to the page');
+  await sleep(SETTLE_MS);
+  assert.ok(shell.running, 'the shell still runs');
+  const log = await readFile(shell.logFile, 'utf8');
+  assert.doesNotMatch(log, /CRITICAL/, 'no critical warning (a dialog destroyed twice, ...)');
 });
 
 // The desktop's title-bar double-click setting and what the call does to a normal window,

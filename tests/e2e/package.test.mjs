@@ -11,6 +11,7 @@
 import { test, before, after } from 'node:test';
 import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
+import { readFileSync } from 'node:fs';
 import { mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import { tmpdir } from 'node:os';
 import path from 'node:path';
@@ -24,6 +25,8 @@ import { sleep, waitFor } from '../support/wait.mjs';
 
 const run = promisify(execFile);
 const settings = testedBuild().settings;
+// The identity the package must carry, as typed once for the tests.
+const identity = JSON.parse(readFileSync(new URL('../support/identity.json', import.meta.url), 'utf8'));
 const VIEWER = fileURLToPath(new URL('../support/notification-viewer.py', import.meta.url));
 
 let scratch;
@@ -56,12 +59,12 @@ async function control(field) {
 
 test('the package carries the identity, and dpkg-shlibdeps found the libraries the shell links', async () => {
   const expected = {
-    Package: settings.packageName,
-    Version: settings.version,
-    Maintainer: `${settings.authors} <${settings.contactEmail}>`
+    Package: identity.packageName,
+    Version: identity.version,
+    Maintainer: `${identity.authors} <${identity.contactEmail}>`
   };
   for (const [field, value] of Object.entries(expected)) assert.equal(await control(field), value, field);
-  assert.equal((await control('Description')).split('\n')[0], settings.description, 'the synopsis');
+  assert.equal((await control('Description')).split('\n')[0], identity.description, 'the synopsis');
   const depends = (await control('Depends')).split(',').map((d) => d.trim().split(' ')[0]);
   for (const library of ['libc6', 'libgtk-4-1', 'libwebkitgtk-6.0-4', 'libjavascriptcoregtk-6.0-1']) {
     assert.ok(depends.includes(library), `Depends names ${library}: ${depends.join(', ')}`);

@@ -8,7 +8,8 @@
 # The suite always starts its own virtual desktop (tests/support/desktop.mjs), whatever DISPLAY
 # says, and every test its own session bus, so a caller's desktop, bus or running shell never
 # takes part. The hosts and identity come from the build the binary is in (or $TM_BUILD_DIR).
-# Screenshots and logs go to test-output/e2e/ (or $TM_E2E_OUTPUT).
+# Screenshots and logs go to test-output/e2e/ (or $TM_E2E_OUTPUT).  TM_E2E_NAME_PATTERN=<regex>
+# runs only the tests whose names match.
 set -eu
 here=$(cd "$(dirname "$0")" && pwd)
 if [ $# -lt 1 ]; then

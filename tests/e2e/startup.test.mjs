@@ -3,6 +3,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
@@ -84,5 +85,31 @@ for (const c of REMEMBERED) {
     assert.equal(`https://${pages[0].host}${pages[0].path}`, target.href, 'no other page loads first');
     const win = await world.mainWindow(shell);
     await world.waitForTitle(win.id, c.title);
+  });
+}
+
+// A state file no run of the shell wrote (another program's, or cut off by a full disk): far
+// too big, or nested far too deep. The shell starts as on a first run, in the usual time, and
+// says once why it took no record from the file.
+const OVERSIZED = [
+  { name: 'a 50 MB state file', bytes: () => `{"lastUrl":null,"other":"${'x'.repeat(50 * 1000 * 1000)}"}` },
+  { name: 'a state file 100,000 levels deep', bytes: () => `{"lastUrl":null,"other":${'['.repeat(100000)}${']'.repeat(100000)}}` }
+];
+
+for (const c of OVERSIZED) {
+  test(`${c.name} is ignored, with one line on stderr`, { timeout: 90000 }, async (t) => {
+    const world = await TestWorld.create(t);
+    await mkdir(world.stateDir, { recursive: true });
+    await writeFile(world.statePath(), c.bytes());
+    const launchedAt = Date.now();
+    const shell = world.launch();
+    const win = await world.mainWindow(shell);
+    await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page, as on a first run' });
+    await world.waitForTitle(win.id, TITLES.login);
+    const took = Date.now() - launchedAt;
+    assert.ok(took < 15000, `the sign-in page showed after ${took} ms`);
+    const said = (await readFile(shell.logFile, 'utf8')).split('\n').filter((line) => line.includes('desktop-state.json'));
+    assert.equal(said.length, 1, `one line about the file, got: ${JSON.stringify(said)}`);
+    assert.ok(shell.running);
   });
 }

@@ -40,7 +40,9 @@ const files = fileArgs.length
 
 await mkdir(outputRoot(), { recursive: true });
 process.stderr.write(`e2e: binary ${binary}, build ${buildDir}\n`);
-const code = await runOnDesktop(process.execPath, ['--test', '--test-concurrency=1', ...files], {
+// TM_E2E_NAME_PATTERN: only the tests whose names match it (node's --test-name-pattern).
+const only = process.env.TM_E2E_NAME_PATTERN ? [`--test-name-pattern=${process.env.TM_E2E_NAME_PATTERN}`] : [];
+const code = await runOnDesktop(process.execPath, ['--test', '--test-concurrency=1', ...only, ...files], {
   name: 'e2e',
   env: { TM_E2E_BINARY: binary, TM_E2E_OUTPUT: outputRoot() }
 });

@@ -1,6 +1,7 @@
 // Fuzzes the state file's reader.
 //
-// Two checks on every input:
+// Three checks on every input:
+// - a file beyond the state files' bounds (size, nesting) gives nothing;
 // - what the reader accepts, the writer writes back so that it reads as the same record (a zoom
 //   that is not finite is written as null and so comes back absent);
 // - the reader agrees with a second, independent reading of the same rules on top of nlohmann's
@@ -19,6 +20,7 @@
 #include <string_view>
 
 #include "state/desktop_state_file.h"
+#include "state/state_file_limits.h"
 
 namespace {
 
@@ -132,6 +134,10 @@ private:
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
     const std::string_view bytes(reinterpret_cast<const char*>(data), size);
     const std::optional<Persisted> parsed = tallowmere::parse_persisted(bytes);
+    if (tallowmere::beyond_state_file_bounds(bytes)) {
+        if (parsed) fail("read a file beyond the bounds");
+        return 0;
+    }
 
     if (parsed) {
         const std::string written = tallowmere::serialize_persisted(*parsed);

@@ -69,7 +69,7 @@ class InstallTest(unittest.TestCase):
                 self.assertEqual((status, said), (0, quiet))
 
     def test_desktop_entry_carries_the_identity(self):
-        s = self.settings
+        s = support.identity()
         entry = support.read_desktop_entry(self.entry_path)
         expected = {
             "Type": "Application",
@@ -90,7 +90,7 @@ class InstallTest(unittest.TestCase):
         self.assertNotIn("DBusActivatable", entry)
 
     def test_metainfo_carries_the_identity(self):
-        s = self.settings
+        s = support.identity()
         root = ET.parse(self.metainfo_path).getroot()
         text = lambda path: root.findtext(path)
         expected = [
@@ -103,7 +103,7 @@ class InstallTest(unittest.TestCase):
             ("binary", text("provides/binary"), s["executable"]),
             ("releases", [(r.get("version"), r.get("date")) for r in root.iterfind("releases/release")],
              [(s["version"], s["releaseDate"])]),
-            ("homepage", text("url[@type='homepage']"), f"https://{s['serviceDomain']}/"),
+            ("homepage", text("url[@type='homepage']"), f"https://{self.settings['serviceDomain']}/"),
             ("content rating", root.find("content_rating").get("type"), "oars-1.1"),
             ("smallest display", text("requires/display_length"), str(s["mainWindow"]["minWidth"])),
         ]

@@ -30,7 +30,7 @@ def load(path):
 
 class MacBundleTest(unittest.TestCase):
     def test_info_plist_carries_the_identity(self):
-        s = support.settings()
+        s = support.identity()
         info = load(os.path.join(support.build_dir(), "packaging", "macos", "Info.plist"))
         expected = {
             "CFBundleName": s["productName"],

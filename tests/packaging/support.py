@@ -1,5 +1,7 @@
-"""What the packaging checks share: the build under test, its identity as the build wrote it
-(generated/build_settings.json), and running a validator that must have nothing to say."""
+"""What the packaging checks share: the build under test, the settings the build wrote
+(generated/build_settings.json: the service's hosts), the product's identity as typed once for
+the tests (tests/support/identity.json), and running a validator that must have nothing to
+say."""
 
 import json
 import os
@@ -22,6 +24,13 @@ def source_dir():
 
 def settings():
     with open(os.path.join(build_dir(), "generated", "build_settings.json"), encoding="utf-8") as f:
+        return json.load(f)
+
+
+def identity():
+    """The product's identity as the generated files must carry it, typed out rather than taken
+    from the build's settings, so that a slip in the settings shows."""
+    with open(os.path.join(source_dir(), "tests", "support", "identity.json"), encoding="utf-8") as f:
         return json.load(f)
 
 

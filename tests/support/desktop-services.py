@@ -16,7 +16,10 @@ that DBUS_SESSION_BUS_ADDRESS names:
   portal does. GIO then asks the portal for proxies as well, for every connection it makes;
   the stand-in answers "direct://", as the portal does without a proxy.
 
-    desktop-services.py APP_ID
+    desktop-services.py APP_ID [CAPABILITY...]
+
+The notification server announces the capabilities named (by default "actions" and "body"),
+e.g. "body-markup" for a server that reads bodies as markup.
 
 stdout, one JSON object a line: {"event": "ready"} once the names are owned, then
   {"event": "notify", "via": "server", "id": n, "app_name": ..., "replaces_id": ...,
@@ -126,6 +129,7 @@ def sandboxed():
 
 def main():
     app_id = sys.argv[1]
+    capabilities = sys.argv[2:] or ["actions", "body"]
     info = Gio.DBusNodeInfo.new_for_xml(INTERFACE)
     bus = Gio.bus_get_sync(Gio.BusType.SESSION, None)
     loop = GLib.MainLoop()
@@ -152,7 +156,7 @@ def main():
                                    GLib.Variant("(uu)", (notification_id, CLOSED_BY_CALL)))
             invocation.return_value(None)
         elif method == "GetCapabilities":
-            invocation.return_value(GLib.Variant("(as)", (["actions", "body"],)))
+            invocation.return_value(GLib.Variant("(as)", (capabilities,)))
         elif method == "GetServerInformation":
             invocation.return_value(
                 GLib.Variant("(ssss)", ("stand-in", "tallowmere-tests", "1", "1.2")))

@@ -15,7 +15,7 @@ import { TITLES } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 import { spawnGroup, stopGroup } from './processes.mjs';
 import { installAppEntry, installUrlHandlers } from './desktop-entries.mjs';
-import { startDesktopServices } from './desktop-services.mjs';
+import { startDesktopServices, startDunst } from './desktop-services.mjs';
 import { startStatusNotifierHost } from './status-notifier-host.mjs';
 import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from './inspector.mjs';
 
@@ -144,10 +144,18 @@ export class TestWorld {
   }
 
   // A notification server and launcher-entry listener on this world's bus.
-  async startDesktopServices() {
-    const services = await startDesktopServices({ env: this.baseEnv, appId: APP_ID });
+  // `capabilities`: what the notification server announces, as for startDesktopServices.
+  async startDesktopServices({ capabilities } = {}) {
+    const services = await startDesktopServices({ env: this.baseEnv, appId: APP_ID, capabilities });
     this.helpers.push(() => services.stop());
     return services;
+  }
+
+  // Debian's dunst as this world's notification server (see startDunst).
+  async startDunst() {
+    const server = await startDunst({ env: this.baseEnv });
+    this.helpers.push(() => server.stop());
+    return server;
   }
 
   // A panel that shows status icons on this world's bus (a watcher with a host, or without one

@@ -141,8 +141,10 @@ public:
     // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which
     // notifications need to carry its name and icon and to come back to it when clicked.
     virtual bool is_installed_app() = 0;
-    // Shows a notification under the id; clicking it calls handle_notification_clicked.
-    virtual void post_notification(std::string_view id, std::string_view title,
+    // Shows a notification under the id; clicking it calls handle_notification_clicked.  The
+    // title and body are text, shown as given (no markup).  False when it could not be handed
+    // to the desktop (no session bus).
+    virtual bool post_notification(std::string_view id, std::string_view title,
                                    std::string_view body) = 0;
     // The count on the app's launcher icon; nothing removes it.
     virtual void set_launcher_badge(std::optional<std::int64_t> count) = 0;
@@ -161,9 +163,9 @@ public:
     // the user closed the dialog without choosing.
     virtual void ask_user(std::string_view label, const Question& question,
                           std::function<void(std::optional<bool>)> answer) = 0;
-    // Prints the window's page through the print dialog; done runs when printing is over (at
-    // once when there is no such window), with the error's text when printing failed, nothing
-    // when the page went to the printer or the user cancelled.
+    // Prints the window's page through the print dialog; done runs when printing is over, with
+    // the error's text when printing failed, nothing when the page went to the printer or the
+    // user cancelled.  With no such window it runs at once, with an error's text.
     virtual void print_page(std::string_view label,
                             std::function<void(std::optional<std::string> error)> done) = 0;
 

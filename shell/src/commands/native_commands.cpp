@@ -26,6 +26,7 @@ std::string_view first_characters(std::string_view text, std::size_t limit) {
 
 void desktop_print(App& app, std::string_view label,
                    std::function<void(std::optional<std::string> error)> done) {
+    if (!app.platform.has_window(label)) return done("The window to print has closed.");
     app.platform.print_page(label, std::move(done));
 }
 

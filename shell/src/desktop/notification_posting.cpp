@@ -6,6 +6,16 @@
 #include "windows/main_window.h"
 
 namespace tallowmere {
+namespace {
+
+// The text without its NUL characters, which would end it where the desktop reads it.
+std::string without_nul(std::string_view text) {
+    std::string kept(text);
+    std::erase(kept, '\0');
+    return kept;
+}
+
+}  // namespace
 
 void post_notification(App& app, std::string_view title, std::string_view body) {
     // The desktop shows notifications under the name and icon of an app it knows, and can only
@@ -18,8 +28,10 @@ void post_notification(App& app, std::string_view title, std::string_view body) 
         }
         return;
     }
-    const std::string id = "tm-" + std::to_string(app.state.notifications.counter++);
-    app.platform.post_notification(id, title, body);
+    const std::string id = "tm-" + std::to_string(app.state.notifications.counter);
+    if (app.platform.post_notification(id, without_nul(title), without_nul(body))) {
+        ++app.state.notifications.counter;
+    }
 }
 
 void handle_notification_clicked(App& app) {

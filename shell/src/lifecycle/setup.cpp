@@ -11,8 +11,11 @@ namespace tallowmere {
 bool setup(App& app, std::string& error) {
     // Asked once: every file of the shell is named from this folder for the rest of the run.
     app.state.data_dir = app.platform.data_dir();
-    if (const auto file = desktop_state_path(app.state))
-        app.state.persisted = load_persisted(*file);
+    if (const auto file = desktop_state_path(app.state)) {
+        std::string warning;
+        app.state.persisted = load_persisted(*file, &warning);
+        if (!warning.empty()) app.platform.warn(warning);
+    }
     const url::Url start = choose_start_url(app.platform.launch_urls(), last_url(app.state));
     app.state.geometry_saving.saved = saved_main_geometry(app);
     const Placement placement = place_window(app.state.geometry_saving.saved, main_inner_size,

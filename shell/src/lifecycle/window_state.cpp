@@ -14,7 +14,10 @@ constexpr std::chrono::milliseconds settle_delay{1000};
 std::optional<WindowGeometry> saved_main_geometry(const App& app) {
     const auto path = window_state_path(app.state);
     if (!path) return std::nullopt;
-    return load_window_state(*path);
+    std::string warning;
+    auto geometry = load_window_state(*path, &warning);
+    if (!warning.empty()) app.platform.warn(warning);
+    return geometry;
 }
 
 // A failed write is not reported anywhere: the next change or the quit tries again.

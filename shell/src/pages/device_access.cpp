@@ -13,20 +13,28 @@ namespace tallowmere {
 
 namespace {
 
-std::optional<bool> remembered(const std::optional<std::filesystem::path>& file,
+// The answers in the file; a file beyond the state files' bounds is said once per reading.
+DeviceAnswers load_answers(App& app, const std::filesystem::path& file) {
+    std::string warning;
+    DeviceAnswers answers = load_device_answers(file, &warning);
+    if (!warning.empty()) app.platform.warn(warning);
+    return answers;
+}
+
+std::optional<bool> remembered(App& app, const std::optional<std::filesystem::path>& file,
                                const std::string& host) {
     if (!file) return std::nullopt;
-    const DeviceAnswers answers = load_device_answers(*file);
+    const DeviceAnswers answers = load_answers(app, *file);
     const auto answer = answers.microphone.find(host);
     if (answer == answers.microphone.end()) return std::nullopt;
     return answer->second;
 }
 
 // The file is read again at the answer, so that answers given meanwhile for other hosts stay.
-void remember(const std::optional<std::filesystem::path>& file, const std::string& host,
+void remember(App& app, const std::optional<std::filesystem::path>& file, const std::string& host,
               bool allowed) {
     if (!file) return;
-    DeviceAnswers answers = load_device_answers(*file);
+    DeviceAnswers answers = load_answers(app, *file);
     answers.microphone[host] = allowed;
     save_device_answers(*file, answers);
 }
@@ -49,7 +57,7 @@ void handle_permission_request(App& app, std::string_view label, std::string_vie
     }
     const std::string host = *page->host();
     const auto file = device_access_path(app.state);
-    if (const auto known = remembered(file, host)) {
+    if (const auto known = remembered(app, file, host)) {
         answer(*known);
         return;
     }
@@ -60,7 +68,7 @@ void handle_permission_request(App& app, std::string_view label, std::string_vie
     app.platform.ask_user(label, microphone_question(host),
                           [&app, host, file](std::optional<bool> choice) {
                               // Closing the dialog is no answer: the next request asks again.
-                              if (choice) remember(file, host, *choice);
+                              if (choice) remember(app, file, host, *choice);
                               auto node = app.state.device_questions.microphone.extract(host);
                               if (node.empty()) return;
                               for (auto& waiter : node.mapped()) waiter(choice.value_or(false));

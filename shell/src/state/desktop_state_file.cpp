@@ -19,6 +19,7 @@
 
 #include "state/desktop_state_file.h"
 #include "state/file_replace.h"
+#include "state/state_file_limits.h"
 #include "text/ascii.h"
 #include "text/utf8.h"
 
@@ -324,6 +325,7 @@ bool read_array(Cursor& in, Persisted& record) {
 }  // namespace
 
 std::optional<Persisted> parse_persisted(std::string_view bytes) {
+    if (beyond_state_file_bounds(bytes)) return std::nullopt;
     Cursor in{bytes};
     Persisted record;
     skip_whitespace(in);
@@ -406,9 +408,13 @@ std::string serialize_persisted(const Persisted& record) {
     return out;
 }
 
-Persisted load_persisted(const std::filesystem::path& file) {
-    const std::optional<std::string> bytes = read_small_file(file);
+Persisted load_persisted(const std::filesystem::path& file, std::string* warning) {
+    const std::optional<std::string> bytes = read_small_file(file, state_file_max_bytes);
     if (!bytes) return {};
+    if (const auto reason = beyond_state_file_bounds(*bytes)) {
+        if (warning) *warning = ignored_state_file_warning(file.filename().string(), *reason);
+        return {};
+    }
     return parse_persisted(*bytes).value_or(Persisted{});
 }
 

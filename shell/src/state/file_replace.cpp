@@ -87,7 +87,7 @@ bool existing_mode(const std::filesystem::path& file, std::optional<mode_t>& mod
 
 }  // namespace
 
-std::optional<std::string> read_small_file(const std::filesystem::path& file) {
+std::optional<std::string> read_small_file(const std::filesystem::path& file, std::size_t limit) {
     // Non-blocking, so that a pipe or device put at the path cannot hang the caller.
     FileDescriptor input(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (input.fd < 0) return std::nullopt;
@@ -95,7 +95,7 @@ std::optional<std::string> read_small_file(const std::filesystem::path& file) {
     if (::fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string bytes;
     char buffer[4096];
-    for (;;) {
+    while (bytes.size() <= limit) {
         const ssize_t count = ::read(input.fd, buffer, sizeof buffer);
         if (count < 0) {
             if (errno == EINTR) continue;
@@ -104,6 +104,7 @@ std::optional<std::string> read_small_file(const std::filesystem::path& file) {
         if (count == 0) return bytes;
         bytes.append(buffer, static_cast<std::size_t>(count));
     }
+    return bytes;
 }
 
 // A rename replaces the file whole, so a crash or a kill mid-write leaves either the old content

@@ -3,6 +3,7 @@
 #include <nlohmann/json.hpp>
 
 #include "state/file_replace.h"
+#include "state/state_file_limits.h"
 
 namespace tallowmere {
 namespace {
@@ -24,6 +25,7 @@ std::optional<int> coordinate(const nlohmann::json& entry, const char* key) {
 }  // namespace
 
 std::optional<WindowGeometry> parse_window_state(std::string_view bytes) {
+    if (beyond_state_file_bounds(bytes)) return std::nullopt;
     const nlohmann::json document = nlohmann::json::parse(bytes, nullptr, false);
     if (!document.is_object()) return std::nullopt;
     const auto entry = document.find(main_entry);
@@ -54,9 +56,14 @@ std::string serialize_window_state(const WindowGeometry& geometry) {
     return nlohmann::json{{main_entry, entry}}.dump(2);
 }
 
-std::optional<WindowGeometry> load_window_state(const std::filesystem::path& file) {
-    const auto bytes = read_small_file(file);
+std::optional<WindowGeometry> load_window_state(const std::filesystem::path& file,
+                                                std::string* warning) {
+    const auto bytes = read_small_file(file, state_file_max_bytes);
     if (!bytes) return std::nullopt;
+    if (const auto reason = beyond_state_file_bounds(*bytes)) {
+        if (warning) *warning = ignored_state_file_warning(file.filename().string(), *reason);
+        return std::nullopt;
+    }
     return parse_window_state(*bytes);
 }
 

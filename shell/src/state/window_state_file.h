@@ -18,8 +18,10 @@ inline constexpr std::string_view window_state_file_name = ".window-state.json";
 std::optional<WindowGeometry> parse_window_state(std::string_view bytes);
 std::string serialize_window_state(const WindowGeometry& geometry);
 
-// Nothing when the file is missing, unreadable or damaged.
-std::optional<WindowGeometry> load_window_state(const std::filesystem::path& file);
+// Nothing when the file is missing, unreadable or damaged.  Nothing also when it is beyond the
+// state files' bounds, and `warning`, when given, then gets the line that says so.
+std::optional<WindowGeometry> load_window_state(const std::filesystem::path& file,
+                                                std::string* warning = nullptr);
 // Replaces the file whole; false when it could not be written.
 bool save_window_state(const std::filesystem::path& file, const WindowGeometry& geometry);
 

@@ -72,6 +72,27 @@ TEST(NativeCommands, ABareExecutablePostsNothingUsesNoNumberAndSaysSoOnce) {
     EXPECT_EQ(shell.platform.notifications[0].id, "tm-1");
 }
 
+// A notification the desktop could not take (no session bus) uses no number either.
+TEST(NativeCommands, ANotificationThatReachesNoDesktopUsesNoNumber) {
+    Shell shell;
+    shell.platform.notifications_reach_desktop = false;
+    desktop_notify(shell.app, "one", "");
+    shell.platform.notifications_reach_desktop = true;
+    desktop_notify(shell.app, "two", "");
+    ASSERT_EQ(shell.platform.notifications.size(), 1u);
+    EXPECT_EQ(shell.platform.notifications[0].id, "tm-1");
+}
+
+// A NUL character would end the text where the desktop reads it: it is dropped, the rest kept.
+TEST(NativeCommands, NotifyDropsNulCharacters) {
+    Shell shell;
+    using namespace std::string_literals;
+    desktop_notify(shell.app, "Shift\0 swap\0"s, "\0Rota\0 for\0 week 3"s);
+    ASSERT_EQ(shell.platform.notifications.size(), 1u);
+    EXPECT_EQ(shell.platform.notifications[0].title, "Shift swap");
+    EXPECT_EQ(shell.platform.notifications[0].body, "Rota for week 3");
+}
+
 TEST(NativeCommands, BadgeChangesOnlyOnAChangeAndOnlyForTheMainWindow) {
     Shell shell;
     using Count = std::optional<std::int64_t>;
@@ -178,6 +199,14 @@ TEST(NativeCommands, PrintAndDragActOnTheCallingWindow) {
     const Printed failed = print(shell.app, "main");
     EXPECT_EQ(failed.calls, 1);
     EXPECT_EQ(failed.error, "Printer on fire");
+}
+
+// A window that has gone prints nothing, and the caller hears so.
+TEST(NativeCommands, PrintingAWindowThatHasGoneFails) {
+    Shell shell;
+    const Printed gone = print(shell.app, "page-9");
+    EXPECT_EQ(gone.calls, 1);
+    EXPECT_TRUE(gone.error.has_value()) << "printing a window that is not there succeeded";
 }
 
 }  // namespace

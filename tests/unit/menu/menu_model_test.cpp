@@ -3,8 +3,11 @@
 #include <gtest/gtest.h>
 
 #include <algorithm>
+#include <fstream>
 #include <map>
+#include <nlohmann/json.hpp>
 #include <set>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -171,12 +174,20 @@ TEST(MenuModel, SectionTableGivesTheGoItemsAndTheirSections) {
     EXPECT_EQ(sections, (std::set<std::string>{"home", "schedule", "availability", "people"}));
 }
 
+// The product's identity as typed once for the tests, not as the build's settings give it.
+nlohmann::json identity() {
+    std::ifstream file(TM_SOURCE_DIR "/tests/support/identity.json");
+    if (!file) throw std::runtime_error("cannot read tests/support/identity.json");
+    return nlohmann::json::parse(file);
+}
+
 TEST(MenuModel, AboutCarriesNameVersionCopyrightAndTheServiceSite) {
     const auto about = about_info();
+    const auto expected = identity();
     const std::string domain(settings::service_domain);
-    EXPECT_EQ(about.name, "Tallowmere");
-    EXPECT_EQ(about.version, settings::version);
-    EXPECT_EQ(about.copyright, settings::copyright);
+    EXPECT_EQ(about.name, expected.at("productName").get<std::string>());
+    EXPECT_EQ(about.version, expected.at("version").get<std::string>());
+    EXPECT_EQ(about.copyright, expected.at("copyright").get<std::string>());
     EXPECT_EQ(about.website, "https://" + domain);
     EXPECT_EQ(about.website_label, domain);
 }

@@ -11,6 +11,7 @@
 #include <vector>
 
 #include "state/desktop_state_file.h"
+#include "support/state_test_files.h"
 
 namespace tallowmere {
 namespace {
@@ -91,8 +92,9 @@ INSTANTIATE_TEST_SUITE_P(
         ReadCase{"array_form", R"(["https://a.example/",1.5])", "https://a.example/", 1.5},
         ReadCase{"array_form_nulls", " [ null , null ] ", {}, {}},
         ReadCase{"array_form_integer", R"([null,2])", {}, 2.0},
+        // As deep as the state files' bounds allow, the record's object the first level.
         ReadCase{"deep_unknown_value",
-                 "{\"x\":" + std::string(200000, '[') + std::string(200000, ']') + ",\"zoom\":1}",
+                 "{\"x\":" + std::string(63, '[') + std::string(63, ']') + ",\"zoom\":1}",
                  {},
                  1.0}),
     [](const auto& info) { return info.param.name; });
@@ -178,6 +180,36 @@ INSTANTIATE_TEST_SUITE_P(
 
 std::string layout(const std::string& last_url, const std::string& zoom) {
     return "{\n  \"lastUrl\": " + last_url + ",\n  \"zoom\": " + zoom + "\n}";
+}
+
+// A file past the bounds reads as no record, whatever it holds; one at the bounds reads.
+TEST(StateReader, TakesNoFileBeyondTheSizeAndDepthBounds) {
+    using state_testing::nested_arrays, state_testing::padded_to;
+    using state_testing::state_file_bytes, state_testing::state_file_depth;
+    const std::string record = R"({"lastUrl":"https://a.test/","zoom":1.5,"other":)";
+    // The record's object is the first level.
+    const auto nested = [&](std::size_t depth) { return record + nested_arrays(depth - 1) + "}"; };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"at the size bound", padded_to(record + "0}", state_file_bytes), true},
+        {"one byte past it", padded_to(record + "0}", state_file_bytes + 1), false},
+        {"50 MiB", padded_to(record + "0}", 50 * state_file_bytes), false},
+        {"at the depth bound", nested(state_file_depth), true},
+        {"one level deeper", nested(state_file_depth + 1), false},
+        {"100000 levels", nested(100000), false},
+        {"brackets in a string are no levels",
+         record + "\"" + std::string(100, '[') + "\\\"" + std::string(100, '{') + "\"}", true},
+    };
+    for (const auto& c : cases) {
+        const auto parsed = parse_persisted(c.bytes);
+        EXPECT_EQ(parsed.has_value(), c.read) << c.name;
+        if (parsed) {
+            EXPECT_EQ(parsed->last_url, "https://a.test/") << c.name;
+        }
+    }
 }
 
 TEST(StateWriter, WritesTheFourLineLayout) {

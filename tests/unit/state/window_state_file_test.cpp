@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include "support/state_test_files.h"
 #include "support/temp_dir.h"
 
 namespace tallowmere {
@@ -31,6 +32,30 @@ TEST(WindowStateFile, ReaderTakesWellFormedGeometryOnly) {
         if (geometry) {
             EXPECT_EQ(geometry->position.has_value(), c.positioned) << c.text;
         }
+    }
+}
+
+// A file past the bounds reads as no geometry, whatever it holds; one at the bounds reads.
+TEST(WindowStateFile, ReaderTakesNoFileBeyondTheSizeAndDepthBounds) {
+    using state_testing::nested_arrays, state_testing::padded_to;
+    using state_testing::state_file_bytes, state_testing::state_file_depth;
+    const std::string entry = R"({"main":{"width":1200,"height":800,"other":)";
+    // The file's object and the entry are the first two levels.
+    const auto nested = [&](std::size_t depth) { return entry + nested_arrays(depth - 2) + "}}"; };
+    struct Case {
+        std::string name;
+        std::string bytes;
+        bool read;
+    } cases[] = {
+        {"at the size bound", padded_to(entry + "0}}", state_file_bytes), true},
+        {"one byte past it", padded_to(entry + "0}}", state_file_bytes + 1), false},
+        {"50 MiB", padded_to(entry + "0}}", 50 * state_file_bytes), false},
+        {"at the depth bound", nested(state_file_depth), true},
+        {"one level deeper", nested(state_file_depth + 1), false},
+        {"100000 levels", nested(100000), false},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(parse_window_state(c.bytes).has_value(), c.read) << c.name;
     }
 }
 

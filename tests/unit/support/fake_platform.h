@@ -51,6 +51,9 @@ public:
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
     std::string titlebar_action = "toggle-maximize";
     bool installed = true;
+    // Whether a notification reaches the desktop (false: no session bus); one that does not is
+    // not recorded.
+    bool notifications_reach_desktop = true;
     // Printing is over at once, with print_error; with hold_prints it is over only when the
     // test calls the callback kept in held_prints.
     std::optional<std::string> print_error;
@@ -188,6 +191,7 @@ public:
     void print_page(std::string_view label,
                     std::function<void(std::optional<std::string>)> done) override {
         apply("print", label, [](FakeWindow& w) { ++w.printed; });
+        if (window(label) == nullptr) return done("no such window");
         if (hold_prints) {
             held_prints.push_back(std::move(done));
         } else {
@@ -197,9 +201,11 @@ public:
     void open_external(std::string_view url) override { opened.emplace_back(url); }
     std::string titlebar_double_click_action() override { return titlebar_action; }
     bool is_installed_app() override { return installed; }
-    void post_notification(std::string_view id, std::string_view title,
+    bool post_notification(std::string_view id, std::string_view title,
                            std::string_view body) override {
+        if (!notifications_reach_desktop) return false;
         notifications.push_back({std::string(id), std::string(title), std::string(body)});
+        return true;
     }
     void set_launcher_badge(std::optional<std::int64_t> count) override { badges.push_back(count); }
     void warn(std::string_view message) override { warnings.emplace_back(message); }

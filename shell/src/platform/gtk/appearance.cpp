@@ -8,12 +8,13 @@
 #include <optional>
 
 #include "desktop/color_scheme.h"
+#include "platform/gtk/bus_names.h"
 
 namespace tallowmere::gtk {
 
 namespace {
 
-constexpr char portal_name[] = "org.freedesktop.portal.Desktop";
+constexpr const char* portal_name = desktop_portal.name;
 constexpr char portal_path[] = "/org/freedesktop/portal/desktop";
 constexpr char settings_interface[] = "org.freedesktop.portal.Settings";
 constexpr char appearance_namespace[] = "org.freedesktop.appearance";

@@ -256,7 +256,7 @@ void GtkPlatform::evaluate_script(std::string_view label, std::string_view scrip
 void GtkPlatform::print_page(std::string_view label,
                              std::function<void(std::optional<std::string> error)> done) {
     auto* handle = find(label);
-    if (handle == nullptr) return done(std::nullopt);
+    if (handle == nullptr) return done("There is no such window.");
     print_web_view(handle->web_view, handle->window, std::move(done));
 }
 
@@ -286,9 +286,10 @@ bool GtkPlatform::is_installed_app() {
     return desktop_knows_app();
 }
 
-void GtkPlatform::post_notification(std::string_view id, std::string_view title,
+bool GtkPlatform::post_notification(std::string_view id, std::string_view title,
                                     std::string_view body) {
-    send_notification(application_, std::string(id), std::string(title), std::string(body));
+    return send_notification(application_, notification_server_, std::string(id),
+                             std::string(title), std::string(body));
 }
 
 void GtkPlatform::set_launcher_badge(std::optional<std::int64_t> count) {

@@ -12,6 +12,7 @@
 #include "app/app.h"
 #include "app/platform.h"
 #include "platform/gtk/launcher_entry.h"
+#include "platform/gtk/notifications.h"
 #include "platform/gtk/status_notifier.h"
 #include "platform/gtk/window_handle.h"
 
@@ -72,7 +73,7 @@ public:
     void open_external(std::string_view url) override;
     std::string titlebar_double_click_action() override;
     bool is_installed_app() override;
-    void post_notification(std::string_view id, std::string_view title,
+    bool post_notification(std::string_view id, std::string_view title,
                            std::string_view body) override;
     void set_launcher_badge(std::optional<std::int64_t> count) override;
     void warn(std::string_view message) override;
@@ -103,6 +104,7 @@ private:
     std::vector<std::string> launch_urls_;
     LauncherEntry launcher_entry_;
     StatusNotifier status_notifier_;
+    NotificationServer notification_server_;
 };
 
 }  // namespace tallowmere::gtk

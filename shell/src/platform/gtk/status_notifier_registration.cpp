@@ -1,10 +1,13 @@
 #include "platform/gtk/status_notifier_registration.h"
 
+#include "platform/gtk/bus_names.h"
+
 namespace tallowmere::gtk {
 
 namespace {
 
-constexpr char watcher_name[] = "org.kde.StatusNotifierWatcher";
+// The watcher's name on the bus is its interface's name too.
+constexpr const char* watcher_name = status_notifier_watcher.name;
 constexpr char watcher_path[] = "/StatusNotifierWatcher";
 
 StatusNotifierRegistration& self(gpointer data) {

@@ -3,6 +3,7 @@
 #include <string>
 #include <utility>
 
+#include "commands/native_commands.h"
 #include "pages/device_access.h"
 #include "pages/page_crash.h"
 #include "pages/page_events.h"
@@ -172,6 +173,14 @@ WebKitUserContentManager* new_user_content(const WindowOptions& options) {
     return content;
 }
 
+// A page's window.print() takes the shell's own print path, as the Print item does; the
+// engine's own dialog, closed with Escape, is destroyed twice.
+gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    desktop_print(*handle.app, handle.label, [](const std::optional<std::string>&) {});
+    return TRUE;
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
@@ -190,6 +199,7 @@ WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& en
 }
 
 void connect_web_view_events(WindowHandle& handle) {
+    g_signal_connect(handle.web_view, "print", G_CALLBACK(on_print), &handle);
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
     g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
