@@ -41,9 +41,7 @@ step "Fuzzers, ${fuzz_seconds} s each"
 CC=clang CXX=clang++ cmake -S . -B build/fuzz -G Ninja -DTM_BUILD_SHELL=OFF -DTM_FUZZ=ON >/dev/null
 cmake --build build/fuzz -j "$jobs"
 seeds=$(mktemp -d)
-cp -r tests/fuzz/corpus/state "$seeds/state"
-cp -r tests/fuzz/corpus/command "$seeds/command"
-cp -r tests/fuzz/corpus/deep_link "$seeds/deep_link"
+cp -r tests/fuzz/corpus/. "$seeds/"
 python3 tests/fuzz/url_corpus.py tests/data/wpt/urltestdata.json "$seeds/url" >/dev/null
 for fuzzer in build/fuzz/tests/fuzz/*_fuzz; do
     name=$(basename "$fuzzer")
