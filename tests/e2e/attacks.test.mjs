@@ -110,6 +110,21 @@ test('a sign-in page may start a window drag and is refused every other command,
   const { outcome, moved } = await world.dragWindow(win, () => page.invoke('window_start_drag', {}));
   assert.deepEqual([outcome.ok, outcome.ok ? outcome.value : outcome.error], [true, null], 'the drag is taken');
   assert.deepEqual(moved, { x: 140, y: 90 }, 'the window moved with the pointer');
+
+  // Its links to other sites (help, terms) are the window's to decide: they go to the
+  // browser, and the window shows the sign-in page.
+  const help = `https://${FOREIGN}/help-${MARK}`;
+  // (Clicked after the script has answered, so the answer is not lost to a navigation.)
+  await page.run(`const a = document.createElement('a');
+    a.href = ${JSON.stringify(help)};
+    a.textContent = 'Help';
+    document.body.append(a);
+    setTimeout(() => a.click(), 100);`);
+  await waitFor(async () => (await handlers.opened()).some((o) => o.url === help), {
+    timeout: 10000, what: 'the help link opened in the browser', last: () => handlers.opened()
+  });
+  await sleep(SETTLE_MS);
+  assert.equal(await world.x.title(win.id), TITLES.commands, 'the sign-in page is on screen');
 });
 
 // A page outside the service that calls every command from its first script, before anything
