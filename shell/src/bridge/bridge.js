@@ -425,8 +425,8 @@
     if (found.size) placeFloats(Array.from(found));
   }
 
-  // Frame by frame (the page's own timers may be anything), until a full look at the corner
-  // has come since `since` or its second is up, which queues one.
+  // Waits frame by frame (not on a timer, which the page may have replaced) until a full look
+  // at the corner has come since `since`, or queues one once its second is up.
   function awaitCornerLook(since) {
     if (lastCornerScan !== since) {
       cornerRecheck = false;
