@@ -197,6 +197,11 @@ describe('pages that change', () => {
         return document.getElementById(arguments[1]).getBoundingClientRect().left;`, { ...layouts }, id);
       near(drawn, left, name);
     }
+    // The first load: the page's own listener runs after the bridge's start.
+    const firstFrame = "<script>addEventListener('DOMContentLoaded', () => requestAnimationFrame(() => { " +
+      "window.__drawn = document.getElementById('logo').getBoundingClientRect().left; }));</script>";
+    await pages.open(document({ body: layouts.lumeqHeader + firstFrame }));
+    near(await wd.execute('return window.__drawn'), 90, 'a page with a top bar, in its first frame');
   });
 
   test('a pinned box that comes to fit under the same topmost element is floated within a second, though the page then stays quiet', async () => {
