@@ -71,6 +71,21 @@ foreach(_host IN LISTS TM_SIGN_IN_HOSTS)
     string(APPEND TM_SIGN_IN_HOSTS_JSON "\"${_host}\"")
 endforeach()
 
+# The schemes of the system's own applications (mail, phone, calendar, maps): links to them
+# leave the window for the desktop's handler.  The shell's URL policy and the bridge both
+# take this list.
+set(TM_SYSTEM_SCHEMES "mailto;tel;sms;webcal;webcals;facetime;facetime-audio;maps")
+list(LENGTH TM_SYSTEM_SCHEMES TM_SYSTEM_SCHEMES_COUNT)
+set(TM_SYSTEM_SCHEMES_CXX "")
+set(TM_SYSTEM_SCHEMES_JSON "")
+foreach(_scheme IN LISTS TM_SYSTEM_SCHEMES)
+    string(APPEND TM_SYSTEM_SCHEMES_CXX "\"${_scheme}\", ")
+    if(NOT TM_SYSTEM_SCHEMES_JSON STREQUAL "")
+        string(APPEND TM_SYSTEM_SCHEMES_JSON ",")
+    endif()
+    string(APPEND TM_SYSTEM_SCHEMES_JSON "\"${_scheme}\"")
+endforeach()
+
 set(TM_GENERATED_DIR "${CMAKE_BINARY_DIR}/generated")
 configure_file("${PROJECT_SOURCE_DIR}/cmake/build_settings.h.in"
                "${TM_GENERATED_DIR}/build_settings.h" @ONLY)

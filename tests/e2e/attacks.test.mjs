@@ -81,7 +81,8 @@ async function navigate(world, from, url, arrived = (u) => u.href === url) {
   return world.standIn.waitForDriver((u, d) => d.time >= since && arrived(u), { what: `the page at ${url}` });
 }
 
-test('a sign-in page is refused every command and changes nothing', { timeout: 120000 }, async (t) => {
+// A sign-in page covers the whole window, so the window drag is the one command it is given.
+test('a sign-in page may start a window drag and is refused every other command, which change nothing', { timeout: 120000 }, async (t) => {
   const { world, desktop, handlers, shell, win, home } = await attackWorld(t);
   const url = `https://${SIGN_IN_HOST}${COMMANDS_PATH}`;
   const page = await navigate(world, home, url);
@@ -95,8 +96,9 @@ test('a sign-in page is refused every command and changes nothing', { timeout: 1
     handler: typeof (window.webkit && window.webkit.messageHandlers && window.webkit.messageHandlers.shellIpc)
   };`);
   assert.deepEqual(reach.value, { ipc: 'object', handler: 'undefined' });
-  const outcomes = await Promise.all(CALLS.map(([cmd, args]) => page.invoke(cmd, args)));
-  for (const [i, [cmd]] of CALLS.entries()) {
+  const refused = CALLS.filter(([cmd]) => cmd !== 'window_start_drag');
+  const outcomes = await Promise.all(refused.map(([cmd, args]) => page.invoke(cmd, args)));
+  for (const [i, [cmd]] of refused.entries()) {
     const o = outcomes[i];
     assert.equal(o.ok, false, `${cmd} is refused`);
     assert.match(o.error, new RegExp(cmd), `${cmd}: the shell's refusal (got "${o.error}")`);
@@ -104,6 +106,25 @@ test('a sign-in page is refused every command and changes nothing', { timeout: 1
   await sleep(SETTLE_MS);
   assert.deepEqual(await snapshot(world, shell, desktop, handlers, win), before, 'nothing changed');
   assert.equal(page.gone, false, 'the page is still on screen');
+
+  const { outcome, moved } = await world.dragWindow(win, () => page.invoke('window_start_drag', {}));
+  assert.deepEqual([outcome.ok, outcome.ok ? outcome.value : outcome.error], [true, null], 'the drag is taken');
+  assert.deepEqual(moved, { x: 140, y: 90 }, 'the window moved with the pointer');
+
+  // Its links to other sites (help, terms) are the window's to decide: they go to the
+  // browser, and the window shows the sign-in page.
+  const help = `https://${FOREIGN}/help-${MARK}`;
+  // (Clicked after the script has answered, so the answer is not lost to a navigation.)
+  await page.run(`const a = document.createElement('a');
+    a.href = ${JSON.stringify(help)};
+    a.textContent = 'Help';
+    document.body.append(a);
+    setTimeout(() => a.click(), 100);`);
+  await waitFor(async () => (await handlers.opened()).some((o) => o.url === help), {
+    timeout: 10000, what: 'the help link opened in the browser', last: () => handlers.opened()
+  });
+  await sleep(SETTLE_MS);
+  assert.equal(await world.x.title(win.id), TITLES.commands, 'the sign-in page is on screen');
 });
 
 // A page outside the service that calls every command from its first script, before anything

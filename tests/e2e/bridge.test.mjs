@@ -10,12 +10,14 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { TestWorld } from '../support/world.mjs';
 import { BRIDGE_PATH, BRIDGE_TITLE } from '../support/stand-in.mjs';
+import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
 const { lumeqHost } = settings;
 const BRIDGE_URL = `https://${lumeqHost}${BRIDGE_PATH}`;
+const LAUNCH_PAGE = `${settings.assetScheme}://${settings.serviceDomain}/index.html`;
 const SETTLE_MS = 1000;
 
 // A shell whose main window opens on the bridge page (its remembered location).
@@ -42,20 +44,9 @@ function box(page, id) {
     return { left, top, width, height };`);
 }
 
-// The window's geometry once it is the same in two looks 300 ms apart.
-async function settled(world, id) {
-  let last = null;
-  return waitFor(async () => {
-    const now = await world.x.info(id);
-    const same = last && ['x', 'y', 'width', 'height'].every((k) => now[k] === last[k]);
-    last = now;
-    return same ? now : null;
-  }, { interval: 300, what: 'the window to stop moving' });
-}
-
 // A press at (x, y) of the window, a move with the button held, a release; where the window went.
 async function pressAndMove(world, win, x, y, { dx = 120, dy = 80 } = {}) {
-  const before = await settled(world, win.id);
+  const before = await world.settledGeometry(win.id);
   const [sx, sy] = [before.x + Math.round(x), before.y + Math.round(y)];
   await world.x.exec('xdotool', ['mousemove', '--sync', String(sx), String(sy), 'mousedown', '1']);
   try {
@@ -70,7 +61,7 @@ async function pressAndMove(world, win, x, y, { dx = 120, dy = 80 } = {}) {
     await world.x.exec('xdotool', ['mouseup', '1']);
   }
   await sleep(300);
-  const after = await settled(world, win.id);
+  const after = await world.settledGeometry(win.id);
   return { x: after.x - before.x, y: after.y - before.y };
 }
 
@@ -167,4 +158,22 @@ test('section jumps click the page\'s own link for the section, or load the sect
     await inspected.evaluate(`window.__tmDesktop.go(${JSON.stringify(section)})`);
     await world.standIn.waitForReport((u) => u.href === target, { what: `the page at ${target} after the ${section} jump` });
   }
+});
+
+// The launch page's address names the service's domain, but the page is the shell's own.
+test('the launch page sends no unread count, and a section jump on it loads the default start', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { inspector: true });
+  await world.installApp();
+  const desktop = await world.startDesktopServices();
+  // The launch page stays on screen while the service does not answer its probe.
+  world.standIn.probeMode = 'hang';
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  await world.standIn.waitForProbes(1);
+  const page = await world.inspect((u) => u.startsWith(LAUNCH_PAGE), { what: 'the launch page' });
+  await page.evaluate("document.title = '(3) ' + document.title");
+  await sleep(SETTLE_MS);
+  assert.deepEqual(desktop.updates.map((u) => u.properties), [], 'no launcher update');
+  await page.evaluate("window.__tmDesktop.go('schedule')");
+  await world.waitForTitle(win.id, TITLES.login);
 });

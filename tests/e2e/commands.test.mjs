@@ -51,17 +51,6 @@ async function startOnCommands(world) {
   return { shell, win, page };
 }
 
-// The window's geometry once it is the same in two looks 300 ms apart.
-async function settled(world, id) {
-  let last = null;
-  return waitFor(async () => {
-    const now = await world.x.info(id);
-    const same = last && ['x', 'y', 'width', 'height'].every((k) => now[k] === last[k]);
-    last = now;
-    return same ? now : null;
-  }, { interval: 300, what: 'the window to stop moving' });
-}
-
 async function lastUrl(world) {
   return (await world.readState())?.lastUrl ?? null;
 }
@@ -92,33 +81,6 @@ async function printAndCancel(world, shell, win, name, fire) {
   });
   return outcome();
 }
-
-// A drag as the user starts one: the button goes down on the page, the page asks for the
-// move, the pointer moves with the button held and lets go. Gives where the window went.
-// The window must have stopped moving first, and the press must have reached the window
-// before the move starts, as it has when a page reacts to it.
-async function drag(world, win, startDrag, { dx = 140, dy = 90 } = {}) {
-  const before = await settled(world, win.id);
-  const x = before.x + 400;
-  const y = before.y + 300;
-  await world.x.exec('xdotool', ['mousemove', '--sync', String(x), String(y), 'mousedown', '1']);
-  let outcome;
-  try {
-    await sleep(150);
-    outcome = await startDrag();
-    await sleep(150);
-    for (let step = 1; step <= 10; step++) {
-      await world.x.exec('xdotool', ['mousemove', '--sync', String(x + (dx * step) / 10), String(y + (dy * step) / 10)]);
-      await sleep(30);
-    }
-  } finally {
-    await world.x.exec('xdotool', ['mouseup', '1']);
-  }
-  await sleep(300);
-  const after = await world.x.info(win.id);
-  return { outcome, moved: { x: after.x - before.x, y: after.y - before.y } };
-}
-
 
 // What the page got: { value } when the call resolved, { error } when it was rejected.
 function answer(outcome) {
@@ -407,7 +369,7 @@ for (const { setting, first, second } of [
 test('window_start_drag: with the button held the window follows the pointer', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
   const { win, page } = await startOnCommands(world);
-  const { outcome, moved } = await drag(world, win, () => page.invoke('window_start_drag', {}));
+  const { outcome, moved } = await world.dragWindow(win, () => page.invoke('window_start_drag', {}));
   assert.deepEqual(answer(outcome), { value: null });
   assert.deepEqual(moved, { x: 140, y: 90 }, 'the window moved with the pointer');
 });
@@ -444,7 +406,7 @@ test('the launch page may call every command and start a drag', { timeout: 12000
   assert.deepEqual(answer(await page.invoke('desktop_titlebar_double_click', {})), { value: null });
   await waitFor(async () => !(await maximized(world, win.id)), { timeout: 5000, what: 'the window to restore' });
 
-  const { outcome, moved } = await drag(world, win, () => page.invoke('window_start_drag', {}));
+  const { outcome, moved } = await world.dragWindow(win, () => page.invoke('window_start_drag', {}));
   assert.deepEqual(answer(outcome), { value: null });
   assert.deepEqual(moved, { x: 140, y: 90 }, 'the window moved with the pointer');
 

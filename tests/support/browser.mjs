@@ -15,10 +15,11 @@ import { WebDriver } from './webdriver.mjs';
 //   it is wherever the engine is (its network library depends on it). Read from the system's
 //   GSettings backend it is the machine's value, "default" on a fresh one, and the page turns
 //   light whatever settings.ini says; a key file of the test's own answers instead.
-export async function openBrowser({ dark = false, reducedMotion = false } = {}) {
+// `hosts`: further hosts outside the service (sign-in and foreign sites) the stand-in serves.
+export async function openBrowser({ dark = false, reducedMotion = false, hosts = [] } = {}) {
   // The launch page's tests send it to a port named in its query, so the stand-in takes every
   // port of the service's hosts.
-  const standIn = await startStandIn(settings, { anyPort: true });
+  const standIn = await startStandIn(settings, { anyPort: true, hosts });
   const home = tempDir();
   const config = path.join(home, 'config');
   fs.mkdirSync(path.join(config, 'gtk-4.0'), { recursive: true });

@@ -32,6 +32,13 @@ export function bridgeWith(config) {
   return parts.join(JSON.stringify(sortedKeys(config)));
 }
 
+// The bridge as it runs on the launch page, whose address is on the app scheme, which the test
+// browser cannot serve: the page is served over plain http instead, and this bridge takes plain
+// http for the app scheme, so that it reads the page's address as the shell's own page.
+export function bridgeOnLaunchPage(config) {
+  return bridgeWith(config).replaceAll(`'${settings.assetScheme}:'`, "'http:'");
+}
+
 // The configuration the shell gives its main window (its secondary windows differ in label,
 // overlay and start).
 export function mainConfig(overrides = {}) {

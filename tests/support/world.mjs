@@ -271,6 +271,44 @@ export class TestWorld {
     });
   }
 
+  // The window's geometry once it is the same in two looks 300 ms apart.
+  async settledGeometry(id) {
+    let last = null;
+    return waitFor(async () => {
+      const now = await this.x.info(id);
+      const same = last && ['x', 'y', 'width', 'height'].every((k) => now[k] === last[k]);
+      last = now;
+      return same ? now : null;
+    }, { interval: 300, what: 'the window to stop moving' });
+  }
+
+  // A drag as the user starts one: the button goes down on the page, the page asks for the
+  // move (`startDrag`, whose outcome is given back), the pointer moves with the button held and
+  // lets go. Gives where the window went. The window must have stopped moving first, and the
+  // press must have reached the window before the move starts, as it has when a page reacts
+  // to it.
+  async dragWindow(win, startDrag, { dx = 140, dy = 90 } = {}) {
+    const before = await this.settledGeometry(win.id);
+    const x = before.x + 400;
+    const y = before.y + 300;
+    await this.x.exec('xdotool', ['mousemove', '--sync', String(x), String(y), 'mousedown', '1']);
+    let outcome;
+    try {
+      await sleep(150);
+      outcome = await startDrag();
+      await sleep(150);
+      for (let step = 1; step <= 10; step++) {
+        await this.x.exec('xdotool', ['mousemove', '--sync', String(x + (dx * step) / 10), String(y + (dy * step) / 10)]);
+        await sleep(30);
+      }
+    } finally {
+      await this.x.exec('xdotool', ['mouseup', '1']);
+    }
+    await sleep(300);
+    const after = await this.x.info(win.id);
+    return { outcome, moved: { x: after.x - before.x, y: after.y - before.y } };
+  }
+
   // Keeps a picture of the window once the web view has painted: more than a plain
   // background below the window-control band, and (unless the page animates) the same in two
   // captures in a row. The web

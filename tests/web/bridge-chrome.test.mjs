@@ -3,7 +3,7 @@
 // presses on empty title-bar space turned into window moves.
 import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
-import { mainConfig } from '../support/web-assets.mjs';
+import { domain, mainConfig, settings } from '../support/web-assets.mjs';
 import { openBrowser } from '../support/browser.mjs';
 import { BridgePages, document, secondaryConfig } from './support/bridge-pages.mjs';
 import * as layouts from './fixtures/layouts.mjs';
@@ -12,8 +12,10 @@ let browser;
 let wd;
 let pages;
 
+const SIGN_IN_HOST = settings.signInHosts[0];
+
 before(async () => {
-  browser = await openBrowser();
+  browser = await openBrowser({ hosts: [SIGN_IN_HOST] });
   ({ wd } = browser);
   pages = new BridgePages(wd, browser.standIn);
 });
@@ -171,6 +173,55 @@ describe('pages that change', () => {
     assert.deepEqual([arrow.floated, arrow.left, arrow.top], [true, 90, 10], 'the back arrow');
   });
 
+  test('what a change brings is adapted in the first frame drawn after it', async () => {
+    // The change runs in a task of the page; once the bridge has seen it, the page asks for the
+    // next frame and measures in its callback, which runs before that frame is drawn.
+    // [what changes, in the page, the element, its left edge drawn]
+    const cases = [
+      ['a top bar added', "main.insertAdjacentHTML('beforeend', arguments[0].lumeqHeader)", 'logo', 90],
+      ['a back arrow added', "main.insertAdjacentHTML('beforeend', arguments[0].backArrow)", 'box', 90],
+      ['a hidden top bar shown', "main.insertAdjacentHTML('beforeend', arguments[0].notTopBars); await Promise.resolve(); " +
+        "await new Promise((r) => setTimeout(r, 50)); " +
+        "document.getElementById('hidden').setAttribute('data-state', 'open')", 'l4', 90],
+      ['a route change with a top bar', "main.insertAdjacentHTML('beforeend', '<style>#bar[hidden] { display: none !important; }</style>' + " +
+        "arguments[0].lumeqHeader.replace('<header id=\"bar\"', '<header id=\"bar\" hidden')); " +
+        "await new Promise((r) => setTimeout(r, 50)); document.getElementById('bar').hidden = false; history.pushState(null, '', '/schedules')", 'logo', 90],
+    ];
+    for (const [name, change, id, left] of cases) {
+      await pages.open(document({ body: '<main id="main"></main>' }));
+      const drawn = await wd.executeAsync(`
+        const main = document.getElementById('main');
+        ${change};
+        await Promise.resolve();
+        await new Promise((r) => requestAnimationFrame(r));
+        return document.getElementById(arguments[1]).getBoundingClientRect().left;`, { ...layouts }, id);
+      near(drawn, left, name);
+    }
+    // The first load: the page's own listener runs after the bridge's start.
+    const firstFrame = "<script>addEventListener('DOMContentLoaded', () => requestAnimationFrame(() => { " +
+      "window.__drawn = document.getElementById('logo').getBoundingClientRect().left; }));</script>";
+    await pages.open(document({ body: layouts.lumeqHeader + firstFrame }));
+    near(await wd.execute('return window.__drawn'), 90, 'a page with a top bar, in its first frame');
+  });
+
+  test('a pinned box that comes to fit under the same topmost element is floated within a second, though the page then stays quiet', async () => {
+    await pages.open(document({ body: layouts.wideBox + '<div id="status" data-state="a"></div>' }));
+    const seen = await wd.executeAsync(`
+      const frame = () => new Promise((r) => requestAnimationFrame(r));
+      // A full look at the corner now, then the change well within the second after it.
+      window.__tmDesktop.sync({});
+      await frame();
+      await frame();
+      document.getElementById('box').style.width = '150px';
+      document.getElementById('status').dataset.state = 'b';
+      await new Promise((r) => setTimeout(r, 1300));
+      await frame();
+      await frame();
+      const box = document.getElementById('box');
+      return [box.hasAttribute('data-tm-float'), box.getBoundingClientRect().left];`);
+    assert.deepEqual(seen, [true, 90]);
+  });
+
   test('a pinned box that comes to fit under the same topmost element is floated within a second', async () => {
     await pages.open(document({ body: layouts.wideBox + '<div id="status" data-state="a"></div>' }));
     const change = "const s = document.getElementById('status'); s.dataset.state = s.dataset.state === 'a' ? 'b' : 'a';";
@@ -201,6 +252,29 @@ describe('full screen and secondary windows', () => {
     assert.deepEqual(await look(), untouched, 'in full screen');
     await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: false })');
     assert.deepEqual(await look(), adapted, 'out of full screen, before any frame');
+  });
+
+  test('headers a page adds and takes away in full screen are not kept, and one added then is adapted on leaving it', async () => {
+    await pages.open(document({ body: '<main id="main"></main>' }), { internals: ['candidates: () => headerCandidates'] });
+    await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: true })');
+    const detached = await wd.executeAsync(`
+      const main = document.getElementById('main');
+      for (let i = 0; i < 50; i++) {
+        main.insertAdjacentHTML('beforeend', '<section><header>bar ' + i + '</header></section>');
+        // Each change a batch of its own for the bridge's observer, as a page's renders are.
+        await Promise.resolve();
+        main.firstElementChild.remove();
+        await Promise.resolve();
+      }
+      await new Promise((r) => requestAnimationFrame(r));
+      const kept = window.__tmInternals.candidates();
+      return kept === null ? 0 : [...kept].filter((header) => !header.isConnected).length;`);
+    assert.equal(detached, 0, 'headers no longer in the document still held');
+    await wd.execute("document.getElementById('main').insertAdjacentHTML('beforeend', arguments[0]);", layouts.lumeqHeader);
+    await pages.frames();
+    await wd.execute('window.__tmDesktop.sync({ zoom: 1, fullscreen: false })');
+    await pages.frames();
+    assert.deepEqual([(await measure('bar')).fitted, (await measure('logo')).left], [true, 90]);
   });
 
   test('a secondary window is left as the page lays it out', async () => {
@@ -344,6 +418,24 @@ describe('window dragging', () => {
     await pages.open(document({ body: layouts.pressPage }), { config: secondaryConfig() });
     await pages.takeCalls();
     assert.deepEqual(await click('bar'), NONE, 'secondary window');
+  });
+
+  test('presses are taken over only on pages the shell takes a drag from, and the double click only where it takes that too', async () => {
+    const doubleClick = [['mousedown', 1], ['mouseup', 1], ['mousedown', 2], ['mouseup', 2]];
+    // [page, where it is opened, the presses prevented, the window's commands sent]
+    const cases = [
+      ['a page of the service', {}, [true, false, true, false], ['window_start_drag', 'desktop_titlebar_double_click']],
+      ['the launch page', { host: domain, path: '/index.html', launchPage: true }, [true, false, true, false], ['window_start_drag', 'desktop_titlebar_double_click']],
+      ['a sign-in page', { host: SIGN_IN_HOST }, [true, false, false, false], ['window_start_drag']],
+      ['a page off the service', { host: null }, [false, false, false, false], []],
+    ];
+    for (const [name, where, prevented, calls] of cases) {
+      await pages.open(document({ body: layouts.pressPage }), where);
+      await pages.takeCalls();
+      const seen = [];
+      for (const [type, detail] of doubleClick) seen.push(await press('bar', { type, detail }));
+      assert.deepEqual({ prevented: seen, calls: (await windowCalls()).map(([cmd]) => cmd) }, { prevented, calls }, name);
+    }
   });
 
   test('a refused drag is still no press for the page', async () => {

@@ -9,7 +9,9 @@ import {
 import { openBrowser } from '../support/browser.mjs';
 
 const hostCases = JSON.parse(fs.readFileSync(new URL('./fixtures/host-classes.json', import.meta.url), 'utf8'));
-const INTERNALS = ['isAppHost', 'isAuthHost', 'SYSTEM_SCHEMES', 'isVorrel', 'invoke', 'state'];
+const INTERNALS = ['isAppHost', 'isAuthHost', 'isSystemScheme', 'grantsAt', 'isVorrel', 'invoke', 'state'];
+const SIGN_IN_HOST = settings.signInHosts[0];
+const FOREIGN_HOST = 'foreign.example';
 const secondaryConfig = mainConfig({ label: 'page-1', overlay: false, start: null });
 
 let browser;
@@ -17,7 +19,7 @@ let wd;
 let standIn;
 
 before(async () => {
-  browser = await openBrowser();
+  browser = await openBrowser({ hosts: [SIGN_IN_HOST, FOREIGN_HOST] });
   ({ wd, standIn } = browser);
 });
 after(() => browser?.close());
@@ -51,6 +53,7 @@ describe('the embedded bridge and launch page', () => {
     assert.equal(bridgeSource.split(CONFIG_MARKER).length, 2);
     assert.match(bridgeSource, /const CFG = \/\*__TM_CONFIG__\*\/ \{\};/);
     assert.ok(bridgeSource.includes(`'${settings.vorrelHost}'`));
+    assert.equal(bridgeSource.split(`'${settings.assetScheme}:'`).length, 2, 'the app scheme, once');
   });
 });
 
@@ -169,6 +172,41 @@ describe('what pages see', () => {
     assert.deepEqual(seen.config, { ...config, extra: 1 });
   });
 
+  test('only pages that may call the shell find the start location on window.__tmDesktop', async () => {
+    // A deep link may name a schedule or a person.
+    const start = `https://${settings.vorrelHost}/g/acme/people/ana-lopez?week=7`;
+    const cases = [
+      ['a page of the service', settings.lumeqHost, true],
+      ['a sign-in page', SIGN_IN_HOST, false],
+      ['a page of another site', FOREIGN_HOST, false],
+    ];
+    for (const [name, host, finds] of cases) {
+      await openPage([bridgeWith(mainConfig({ start }))], host);
+      // Every value reachable from the object, its members' own properties and prototypes
+      // included, as text.
+      const found = await wd.execute(`
+        const seen = new Set();
+        const texts = [];
+        const walk = (value, depth) => {
+          if (value === null || (typeof value !== 'object' && typeof value !== 'function')) {
+            texts.push(String(value));
+            return;
+          }
+          if (seen.has(value) || depth > 6) return;
+          seen.add(value);
+          for (const key of Reflect.ownKeys(value)) {
+            const descriptor = Object.getOwnPropertyDescriptor(value, key);
+            texts.push(String(key));
+            for (const part of [descriptor.value, descriptor.get, descriptor.set]) walk(part, depth + 1);
+          }
+          walk(Object.getPrototypeOf(value), depth + 1);
+        };
+        walk(window.__tmDesktop, 0);
+        return texts.some((text) => text.includes('ana-lopez'));`);
+      assert.equal(found, finds, name);
+    }
+  });
+
   test('the bridge adds no global names but its two', async () => {
     const recordNames = 'window.__namesBefore = Object.getOwnPropertyNames(window);';
     await openPage([recordNames, bridgeWith(mainConfig())]);
@@ -234,11 +272,11 @@ describe('host classes', () => {
     const urls = hostCases.systemSchemeUrls.map(([url]) => url);
     const seen = await wd.execute(`
       const [appHosts, authHosts, urls] = arguments;
-      const { isAppHost, isAuthHost, SYSTEM_SCHEMES } = window.__tmInternals;
+      const { isAppHost, isAuthHost, isSystemScheme } = window.__tmInternals;
       return {
         app: appHosts.map((host) => isAppHost(host)),
         auth: authHosts.map((host) => isAuthHost(host)),
-        scheme: urls.map((url) => SYSTEM_SCHEMES.test(new URL(url).protocol)),
+        scheme: urls.map((url) => isSystemScheme(new URL(url).protocol)),
         absent: [isAppHost(), isAuthHost()],
       };`, appHosts, authHosts, urls);
     const table = (cases, answers) => cases.map(([host], i) => [withDomain(host), answers[i]]);
@@ -247,6 +285,18 @@ describe('host classes', () => {
     assert.deepEqual(table(hostCases.authHost, seen.auth), expected(hostCases.authHost));
     assert.deepEqual(table(hostCases.systemSchemeUrls, seen.scheme), expected(hostCases.systemSchemeUrls));
     assert.deepEqual(seen.absent, [false, false]);
+  });
+
+  test('the bridge reads its own page\'s address as the shell\'s permission table does', async () => {
+    await openPage([exposingInternals(bridgeWith(mainConfig()), INTERNALS)]);
+    const pages = hostCases.commandPages.map(([address]) => withDomain(address).replace('{appScheme}', settings.assetScheme));
+    const grants = await wd.execute('return arguments[0].map((address) => window.__tmInternals.grantsAt(new URL(address)));', pages);
+    assert.deepEqual(pages.map((address, i) => [address, grants[i]]), pages.map((address, i) => [address, hostCases.commandPages[i][1]]));
+  });
+
+  test('the system schemes are the build\'s, and the table names every one', () => {
+    const listed = hostCases.systemSchemeUrls.filter(([, answer]) => answer).map(([url]) => new URL(url).protocol.slice(0, -1));
+    assert.deepEqual([...new Set(listed)].sort(), [...settings.systemSchemes].sort());
   });
 
   test('the sign-in hosts are the build\'s seven', () => {

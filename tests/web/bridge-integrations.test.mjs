@@ -12,6 +12,9 @@ import { BridgePages, document, secondaryConfig } from './support/bridge-pages.m
 
 const shared = JSON.parse(fs.readFileSync(new URL('./fixtures/host-classes.json', import.meta.url), 'utf8'));
 const withDomain = (text) => text.replaceAll('{domain}', domain).replaceAll('{DOMAIN}', domain.toUpperCase());
+const SIGN_IN_HOST = settings.signInHosts[0];
+// The launch page's address, as the tests can serve it (see bridgeOnLaunchPage).
+const LAUNCH_PAGE = { host: domain, path: '/index.html', launchPage: true };
 
 let browser;
 let wd;
@@ -19,7 +22,7 @@ let standIn;
 let pages;
 
 before(async () => {
-  browser = await openBrowser();
+  browser = await openBrowser({ hosts: [SIGN_IN_HOST] });
   ({ wd, standIn } = browser);
   pages = new BridgePages(wd, standIn);
 });
@@ -75,6 +78,21 @@ describe('links', () => {
       const href = withDomain(raw);
       const expected = decision === 'browser' ? leaves(new URL(href).href) : stays;
       assert.deepEqual(await clickLink({ href }), expected, href);
+    }
+  });
+
+  test('the bridge sends links away only from pages the shell takes that command from; elsewhere the window\'s navigation decides', async () => {
+    const cases = [
+      ['a page of the service', {}, true],
+      ['the launch page', LAUNCH_PAGE, true],
+      ['a sign-in page', { host: SIGN_IN_HOST }, false],
+      ['a page off the service', { host: null }, false],
+    ];
+    for (const [name, where, sends] of cases) {
+      await pages.open(linkPage, { before: [pageListeners], ...where });
+      for (const href of ['https://example.org/help', 'mailto:help@example.org']) {
+        assert.deepEqual(await clickLink({ href }), sends ? leaves(href) : stays, `${name}: ${href}`);
+      }
     }
   });
 
@@ -331,6 +349,10 @@ describe('section jumps', () => {
     [vorrelHost, '/g/acme', ['/g/acme/me/profile'], 'settings', { clicked: '/g/acme/me/profile' }],
     [vorrelHost, '/account', ['/g/beta/inbox'], 'availability', { loaded: '/g/beta/me/availability' }],
     [vorrelHost, '/account', ['/users'], 'people', { loaded: '/' }],
+    // Workspace names are text, whatever characters they hold.
+    [vorrelHost, '/g/a$&b/inbox', [], 'schedule', { loaded: '/g/a$&b/schedules' }],
+    [vorrelHost, "/g/$'c$$/inbox", ["/g/$'c$$/me/schedule"], 'schedule', { clicked: "/g/$'c$$/me/schedule" }],
+    [vorrelHost, '/account', ['/g/x$`y/inbox'], 'availability', { loaded: '/g/x$%60y/me/availability' }],
     [lumeqHost, '/tasks', ['/dashboard'], 'constructor', { stays: true }],
     [lumeqHost, '/tasks', ['/dashboard'], 'Home', { stays: true }],
   ];
@@ -357,6 +379,18 @@ describe('section jumps', () => {
       await wd.execute('window.__tmDesktop.go(arguments[0])', section);
       await waitFor(`the default start after ${section}`, async () => (await wd.currentUrl()) === signInUrl);
     }
+  });
+});
+
+describe('the launch and offline page', () => {
+  // Its address names the service's domain, but it is the shell's own page.
+  test('sends no count and remembers nothing, and a section jump on it loads the default start', async () => {
+    await pages.open(document({ title: '(4) Tallowmere' }), { ...LAUNCH_PAGE, clock: true });
+    await wd.executeAsync("document.title = '(5) Tallowmere'; history.replaceState(null, '', '/index.html?offline=1'); await Promise.resolve();");
+    await wd.execute('window.__clock.advance(10000)');
+    assert.deepEqual(await only('desktop_set_badge', 'desktop_remember'), []);
+    await wd.execute("window.__tmDesktop.go('schedule')");
+    await waitFor('the default start', async () => (await wd.currentUrl()) === signInUrl);
   });
 });
 

@@ -5,7 +5,7 @@ import assert from 'node:assert/strict';
 import { after, before, describe, test } from 'node:test';
 import { setTimeout as sleep } from 'node:timers/promises';
 import {
-  bridgeWith, domain, launchPage, mainConfig, settings, signInUrl, withLeadingScripts,
+  bridgeOnLaunchPage, domain, launchPage, mainConfig, settings, signInUrl, withLeadingScripts,
 } from '../support/web-assets.mjs';
 import { fakeClock } from './support/fake-clock.mjs';
 import { openBrowser } from '../support/browser.mjs';
@@ -34,7 +34,7 @@ async function openLaunchPage({ to, offline, start = startUrl, probe = 204 } = {
   if (typeof probe === 'number') standIn.probeStatus = probe;
   else standIn.probeMode = probe;
   const scripts = [fakeClock];
-  if (start !== NO_BRIDGE) scripts.push(bridgeWith(mainConfig({ start })));
+  if (start !== NO_BRIDGE) scripts.push(bridgeOnLaunchPage(mainConfig({ start })));
   standIn.setLocalPage('/index.html', withLeadingScripts(launchPage, scripts));
   const query = new URLSearchParams();
   if (to !== undefined) query.set('to', to);

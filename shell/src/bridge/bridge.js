@@ -24,23 +24,56 @@
   const SERVICE_DOMAIN = '@TM_SERVICE_DOMAIN@';
   const VORREL_HOST = '@TM_VORREL_HOST_VALUE@';
   const AUTH_HOSTS = new Set([@TM_SIGN_IN_HOSTS_JSON@]);
-  const SYSTEM_SCHEMES = /^(mailto|tel|sms|webcal|webcals|facetime|facetime-audio|maps):$/;
+  const SYSTEM_SCHEMES = new Set([@TM_SYSTEM_SCHEMES_JSON@].map((scheme) => scheme + ':'));
+  // The scheme of the shell's own pages (the launch and offline page), as a URL's protocol.
+  const APP_SCHEME = '@TM_ASSET_SCHEME@:';
+  const START_DRAG = 'window_start_drag';
 
+  // One trailing dot (the DNS root) names the same host; a name with more is no host of ours.
   function normalHost(host) {
     const name = String(host == null ? '' : host).toLowerCase();
     return name.endsWith('.') ? name.slice(0, -1) : name;
   }
 
+  function onServiceDomain(name) {
+    return name === SERVICE_DOMAIN ||
+      (name.length > SERVICE_DOMAIN.length + 1 && name.endsWith('.' + SERVICE_DOMAIN));
+  }
+
   function isAppHost(host) {
-    const name = normalHost(host);
-    return name === SERVICE_DOMAIN || name.endsWith('.' + SERVICE_DOMAIN);
+    return onServiceDomain(normalHost(host));
   }
 
   function isAuthHost(host) {
     return AUTH_HOSTS.has(normalHost(host));
   }
 
-  const isVorrel = location.hostname === VORREL_HOST;
+  function isSystemScheme(protocol) {
+    return SYSTEM_SCHEMES.has(String(protocol).toLowerCase());
+  }
+
+  // Which commands the shell takes from the top frame of a page at `url`, as its permission
+  // table grants them: 'all' to the service's pages over https on the default port and to the
+  // shell's own pages, 'drag' (the window drag alone) to sign-in pages, 'none' to the rest.
+  function grantsAt(url) {
+    if (url.protocol === APP_SCHEME) return 'all';
+    if (url.protocol !== 'https:') return 'none';
+    const host = url.hostname;
+    if (url.port === '' && (host === SERVICE_DOMAIN || host.endsWith('.' + SERVICE_DOMAIN))) return 'all';
+    return isAuthHost(host) ? 'drag' : 'none';
+  }
+
+  const granted = grantsAt(location);
+
+  // The bridge sends only what the shell will take: anything else the page does keeps its own
+  // course (a link its navigation, a press its default).
+  function mayCall(command) {
+    return granted === 'all' || (granted === 'drag' && command === START_DRAG);
+  }
+
+  // A page of the service itself, not the shell's own page on the service's domain.
+  const onService = granted === 'all' && location.protocol === 'https:';
+  const isVorrel = onService && location.hostname === VORREL_HOST;
 
   // ---- The road to the shell --------------------------------------------------------------
 
@@ -148,7 +181,6 @@
   const CORNER_RESCAN = 1000;
   const CLICKABLE = /^(A|BUTTON|INPUT|SELECT|TEXTAREA|LABEL|SUMMARY|OPTION|VIDEO|AUDIO|IFRAME|EMBED|OBJECT)$/;
   const ROLES = /^(button|link|menuitem|menuitemcheckbox|menuitemradio|tab|checkbox|radio|switch|option|combobox|textbox|searchbox|slider|spinbutton|scrollbar|treeitem|gridcell)$/;
-  const START_DRAG = 'window_start_drag';
 
   let sheet = null;
   let scanQueued = false;
@@ -164,6 +196,8 @@
   // and when that was.
   let cornerTops = null;
   let lastCornerScan = 0;
+  // Whether a full look is awaited after a skipped one (see scanFloating).
+  let cornerRecheck = false;
   let lastRefit = 0;
   let anyTaken = false;
   let pendingDouble = null;
@@ -223,26 +257,17 @@
     scanEverything = false;
   }
 
-  // The scan reads the layout.  Run inside the animation frame, after the page's own frame
-  // callbacks have changed the document, it would force a layout that the frame's rendering
-  // is about to do anyway; run as the first task after that rendering, it finds the layout
-  // done.  Still once per frame at most: triggers up to then join the scan already queued.
-  const afterFrame = typeof MessageChannel === 'function' ? new MessageChannel() : null;
-  if (afterFrame) {
-    afterFrame.port1.addEventListener('message', scan);
-    afterFrame.port1.start();
-  }
-
+  // The scan runs in the animation frame, before the frame is drawn, so that no frame shows a
+  // top bar or a pinned control under the window controls.  Its reads lay the page out; the
+  // frame's rendering then finds that layout done unless the scan or a later frame callback
+  // changed something.  Once per frame at most: triggers up to then join the queued scan.
   // A scan for a change of the body looks only where the change could matter; any other
   // trigger (start, resize, history, sync) has it look at everything.
   function queueScan(forBodyChange) {
     if (forBodyChange !== true) scanEverything = true;
     if (scanQueued) return;
     scanQueued = true;
-    requestAnimationFrame(() => {
-      if (afterFrame) afterFrame.port2.postMessage(null);
-      else scan();
-    });
+    requestAnimationFrame(scan);
   }
 
   function outOfBand(rect) {
@@ -298,6 +323,12 @@
   // noted here, so that a scan for it need not search the whole document.
   function noteAddedHeaders(records) {
     if (headerCandidates === null) return;
+    // No scan takes candidates up without the overlay: the first scan with it looks at the
+    // whole document instead, and nothing is held meanwhile.
+    if (!overlayActive()) {
+      headerCandidates = null;
+      return;
+    }
     for (const record of records) {
       for (const node of record.addedNodes) {
         if (node.nodeType !== 1) continue;
@@ -363,10 +394,17 @@
     // Taking every element at a point costs a hit test of the whole page; the topmost one
     // costs next to nothing.  While the topmost elements at the points stay the same the
     // corner has not changed for the person, and the full hit tests wait, a second at most.
+    // A box that came to fit under an unchanged topmost element is missed by a skipped look,
+    // so a skipped look always has a full one follow when its second is up, however quiet the
+    // page is by then.
     const tops = FLOAT_POINTS.map(([fx, fy]) => document.elementFromPoint(fx * right, fy * bottom));
     const now = Date.now();
     if (!scanEverything && cornerTops && now - lastCornerScan < CORNER_RESCAN &&
         tops.every((top, i) => top === cornerTops[i])) {
+      if (!cornerRecheck) {
+        cornerRecheck = true;
+        requestAnimationFrame(() => awaitCornerLook(lastCornerScan));
+      }
       return;
     }
     cornerTops = tops;
@@ -385,6 +423,19 @@
       }
     }
     if (found.size) placeFloats(Array.from(found));
+  }
+
+  // Waits frame by frame (not on a timer, which the page may have replaced) until a full look
+  // at the corner has come since `since`, or queues one once its second is up.
+  function awaitCornerLook(since) {
+    if (lastCornerScan !== since) {
+      cornerRecheck = false;
+    } else if (Date.now() - since >= CORNER_RESCAN) {
+      cornerRecheck = false;
+      queueScan(true);
+    } else {
+      requestAnimationFrame(() => awaitCornerLook(since));
+    }
   }
 
   // The box's left edge goes to the band's right end, and a small control's centre onto the
@@ -440,8 +491,9 @@
   }
 
   function onPress(event) {
-    if (event.button !== 0 || !inDragZone(event)) return;
+    if (event.button !== 0 || !mayCall(START_DRAG) || !inDragZone(event)) return;
     if (event.detail === 2) {
+      if (!mayCall('desktop_titlebar_double_click')) return;
       pendingDouble = { x: event.clientX, y: event.clientY };
       event.preventDefault();
       return;
@@ -481,12 +533,12 @@
   // ---- Page integrations: links, print, notifications, badge, location, sections ----------
 
   // Only the main window's pages on the service speak for the badge and the last location.
-  const speaksForWindow = CFG.label === 'main' && isAppHost(location.hostname);
+  const speaksForWindow = CFG.label === 'main' && onService;
 
   // Links to other sites and to the system's applications leave the window.  Added in the
   // capture phase at injection, so the decision comes before any listener of the page.
   function onClick(event) {
-    if (event.button !== 0 || event.defaultPrevented) return;
+    if (event.button !== 0 || event.defaultPrevented || !mayCall('desktop_open_external')) return;
     const target = event.target;
     const link = target && typeof target.closest === 'function' ? target.closest('a[href], area[href]') : null;
     if (!link || link.hasAttribute('download')) return;
@@ -499,7 +551,7 @@
     const web = url.protocol === 'https:' || url.protocol === 'http:';
     const external = web
       ? !isAppHost(url.hostname) && !isAuthHost(url.hostname)
-      : SYSTEM_SCHEMES.test(url.protocol);
+      : isSystemScheme(url.protocol);
     if (!external) return;
     event.preventDefault();
     event.stopImmediatePropagation();
@@ -706,7 +758,7 @@
   function go(section) {
     const entry = typeof section === 'string' ? SECTIONS[section] : undefined;
     if (!entry) return;
-    if (!isAppHost(location.hostname)) {
+    if (!onService) {
       if (typeof CFG.defaultStart === 'string') location.assign(CFG.defaultStart);
       return;
     }
@@ -717,7 +769,8 @@
         location.assign('/');
         return;
       }
-      candidates = entry.vorrel.map((path) => path.replace('{g}', prefix));
+      // A replacement function, so that "$" in the workspace's name stays text.
+      candidates = entry.vorrel.map((path) => path.replace('{g}', () => prefix));
     }
     const links = [];
     for (const link of document.querySelectorAll('a[href]')) {
@@ -804,7 +857,11 @@
 
   runAll(onSetUp);
 
-  window.__tmDesktop = Object.freeze(Object.assign({ config: CFG }, publicMembers, { sync }));
+  // The configuration names where the window starts (a remembered location or a deep link,
+  // which may name a schedule or a person): only pages that may call the shell read it; the
+  // rest see the identity the bridge shows every page.
+  const shownConfig = granted === 'all' ? CFG : Object.freeze({ platform: CFG.platform, version: CFG.version });
+  window.__tmDesktop = Object.freeze(Object.assign({ config: shownConfig }, publicMembers, { sync }));
 
   applyRoot();
   runAll(onDecorated);

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "build_settings.h"
+#include "policy/policy.h"
 #include "url/url.h"
 
 namespace tallowmere {
@@ -34,7 +35,10 @@ bool page_may_call(std::string_view command, std::string_view sender_url) {
     }
     const auto page = url::parse(sender_url);
     if (!page) return false;
-    return page->scheme() == settings::asset_scheme || matches_remote_patterns(*page);
+    if (page->scheme() == settings::asset_scheme || matches_remote_patterns(*page)) return true;
+    // A sign-in page covers the whole window, so a drag it starts is the only way to move the
+    // window while it shows; moving the window is all a drag can do.
+    return command == start_window_drag_command && is_auth_url(*page);
 }
 
 }  // namespace tallowmere

@@ -1,5 +1,6 @@
-// Which pages may call which commands: the service's pages over https and the shell's own
-// launch page; nobody else, and no command outside the table.
+// Which pages may call which commands: every command in the table to the service's pages over
+// https and to the shell's own launch page; the window drag alone to sign-in pages (the top
+// frame of an identity provider's https page); nothing to anybody else.
 #pragma once
 
 #include <array>

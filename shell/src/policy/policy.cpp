@@ -15,8 +15,10 @@ constexpr std::array<std::string_view, 6> internal_schemes = {
 
 constexpr std::string_view asset_scheme_localhost_suffix = ".localhost";
 
-std::string_view without_trailing_dots(std::string_view host) {
-    while (!host.empty() && host.back() == '.') host.remove_suffix(1);
+// A host names the same site with one trailing dot (the DNS root) as without it; two or more
+// make a name no resolver takes, which is no host of ours.  The bridge reads hosts the same way.
+std::string_view without_root_dot(std::string_view host) {
+    if (host.ends_with('.')) host.remove_suffix(1);
     return host;
 }
 
@@ -44,7 +46,7 @@ std::string default_start_url() {
 }
 
 bool is_app_host(std::string_view host) {
-    const std::string name = text::ascii_lowercase(without_trailing_dots(host));
+    const std::string name = text::ascii_lowercase(without_root_dot(host));
     const std::string_view domain = settings::service_domain;
     if (name == domain) return true;
     return name.size() > domain.size() + 1 && name.ends_with(domain) &&
@@ -58,7 +60,7 @@ bool is_app_url(const url::Url& url) {
 bool is_auth_url(const url::Url& url) {
     if (!is_https_with_host(url)) return false;
     const std::string lowered = text::ascii_lowercase(*url.host());
-    const std::string_view name = without_trailing_dots(lowered);
+    const std::string_view name = without_root_dot(lowered);
     return std::ranges::find(settings::sign_in_hosts, name) != settings::sign_in_hosts.end();
 }
 
@@ -70,7 +72,7 @@ bool is_internal_url(const url::Url& url) {
 }
 
 bool is_system_scheme(std::string_view scheme) {
-    return std::ranges::find(system_schemes, scheme) != system_schemes.end();
+    return std::ranges::find(settings::system_schemes, scheme) != settings::system_schemes.end();
 }
 
 bool is_openable_externally(const url::Url& url) {

@@ -12,9 +12,6 @@
 
 namespace tallowmere {
 
-inline constexpr std::array<std::string_view, 8> system_schemes = {
-    "mailto", "tel", "sms", "webcal", "webcals", "facetime", "facetime-audio", "maps"};
-
 // Path prefixes of the service whose pages are worth reopening at the next start, in the
 // order they are tried.  Only "/g/" (the workspaces) is a prefix of everything below it.
 // clang-format off
@@ -38,6 +35,7 @@ bool is_app_host(std::string_view host);
 bool is_app_url(const url::Url& url);
 bool is_auth_url(const url::Url& url);
 bool is_internal_url(const url::Url& url);
+// One of the build's system schemes (settings::system_schemes), the bridge's list too.
 bool is_system_scheme(std::string_view scheme);
 bool is_openable_externally(const url::Url& url);
 // "https://" + host + path when the URL is an app URL on a remembered route.

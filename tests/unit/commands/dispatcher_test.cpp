@@ -94,6 +94,9 @@ TEST(Dispatcher, ARefusedPageChangesNothing) {
     for (const std::string& page : {"http://" + domain + "/", "https://evil" + domain + "/",
                                     std::string("https://accounts.google.com/")}) {
         for (const auto& [name, arguments] : calls) {
+            // The drag is the one command a sign-in page is given (below).
+            if (page.starts_with("https://accounts.") && name == start_window_drag_command)
+                continue;
             Shell shell;
             const CommandAnswer answer = shell.call(name, arguments, "main", page);
             EXPECT_FALSE(answer.ok) << name << " from " << page;
@@ -106,6 +109,20 @@ TEST(Dispatcher, ARefusedPageChangesNothing) {
                 << name << " from " << page;
         }
     }
+}
+
+// A sign-in page covers the whole window: its drag moves the window, and nothing else changes.
+TEST(Dispatcher, ASignInPageMovesItsWindow) {
+    Shell shell;
+    const CommandAnswer answer = shell.call(std::string(start_window_drag_command), "{}", "main",
+                                            "https://accounts.google.com/signin");
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.text, "null");
+    const auto& main = *shell.platform.window("main");
+    EXPECT_EQ(main.moves_begun, 1);
+    EXPECT_TRUE(shell.platform.notifications.empty() && shell.platform.badges.empty() &&
+                shell.platform.opened.empty() && main.navigations.empty() && main.printed == 0 &&
+                !main.maximized && !last_url(shell.app.state));
 }
 
 // A print call is answered when printing is over, not when the dialog opens, and with what

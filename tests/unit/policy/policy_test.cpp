@@ -27,7 +27,8 @@ TEST(Policy, AppHosts) {
         {domain, true},
         {"lumeq." + domain, true},
         {"a.b." + domain, true},
-        {"LUMEQ." + domain + "..", true},
+        {"LUMEQ." + domain + ".", true},
+        {"LUMEQ." + domain + "..", false},  // one root dot names the host; two name nothing
         {domain + ".", true},
         {"evil" + domain, false},  // ends in the domain's letters without a dot
         {"x-" + domain, false},

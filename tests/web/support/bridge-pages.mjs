@@ -1,6 +1,6 @@
 // Pages for the bridge's tests: the bridge first, as the shell injects it, behind a command
 // channel that records every call instead of reaching a shell.
-import { bridgeWith, mainConfig, settings, withLeadingScripts } from '../../support/web-assets.mjs';
+import { bridgeOnLaunchPage, bridgeWith, exposingInternals, mainConfig, settings, withLeadingScripts } from '../../support/web-assets.mjs';
 import { fakeClock } from './fake-clock.mjs';
 
 // Every command the bridge sends, as [command, arguments]; window.__ipcRefuses makes the
@@ -32,16 +32,24 @@ export class BridgePages {
 
   // Opens `html` on https://<host>/<path> (or, with host null, on the stand-in's own plain
   // origin, off the service) with the recorder, the fake clock when asked, any further
-  // scripts, and the bridge with `config` in front of the page's own scripts.
-  async open(html, { config = mainConfig(), host = settings.lumeqHost, path, clock = false, before = [], after = [] } = {}) {
+  // scripts, and the bridge with `config` in front of the page's own scripts.  As the launch
+  // page, it is served on http://<host>/<path> with the bridge that takes http for the app
+  // scheme (see bridgeOnLaunchPage).  `internals`: the bridge's private names to hand to the
+  // page as window.__tmInternals (see exposingInternals).
+  async open(html, { config = mainConfig(), host = settings.lumeqHost, path, clock = false, before = [], after = [], launchPage = false, internals = [] } = {}) {
     this.standIn.reset();
     const at = path ?? `/bridge-${++this.count}`;
-    const scripts = [RECORDER, ...(clock ? [fakeClock] : []), ...before, bridgeWith(config), ...after];
+    const plainBridge = launchPage ? bridgeOnLaunchPage(config) : bridgeWith(config);
+    const bridge = internals.length ? exposingInternals(plainBridge, internals) : plainBridge;
+    const scripts = [RECORDER, ...(clock ? [fakeClock] : []), ...before, bridge, ...after];
     const full = withLeadingScripts(html, scripts);
     let url;
     if (host === null) {
       this.standIn.setLocalPage(at, full);
       url = this.standIn.localOrigin + at;
+    } else if (launchPage) {
+      this.standIn.setPlainPage(host, at, full);
+      url = `http://${host}${at}`;
     } else {
       this.standIn.setServicePage(host, at, full);
       url = `https://${host}${at}`;
