@@ -77,7 +77,7 @@ async function killPageProcess(shell) {
   return { at, pid: page.pid, among: processes.map((p) => `${p.pid} (${p.rss} kB)`) };
 }
 
-test('a killed web process: the page comes back by itself, and a second end at once shows the offline page', { timeout: 90000 }, async (t) => {
+test('a killed web process: the page comes back by itself, and a second end at once shows the page stopped working', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
   await world.writeState({ lastUrl: HOME, zoom: null });
   const shell = world.launch();

@@ -364,8 +364,8 @@ describe('a page that stopped working', () => {
     assert.equal(probeCount(), 1);
   });
 
-  test('waits what the shell says: whole seconds up to an hour, else 10 s', async () => {
-    const cases = [['20', 20000], ['3600', 3600000], ['0', 10000], ['-5', 10000], ['2.5', 10000], ['', 10000], ['x', 10000], ['3601', 10000]];
+  test('waits what the shell says: whole seconds up to ten minutes, else 10 s', async () => {
+    const cases = [['20', 20000], ['600', 600000], ['0', 10000], ['-5', 10000], ['2.5', 10000], ['', 10000], ['x', 10000], ['601', 10000]];
     for (const [stopped, wait] of cases) {
       await openLaunchPage({ to: target, stopped });
       assert.deepEqual((await view()).pending, [wait], `stopped=${stopped}`);
