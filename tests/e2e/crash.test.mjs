@@ -1,6 +1,7 @@
 // The web process of the main window ends abnormally (killed here, as the kernel's memory killer
 // or a crash would end it): the window shows its page again by itself; when it ends again at
-// once, the window shows the offline launch page, which leads back to the page.
+// once, the window shows the launch page saying the page stopped working, which leads back to
+// the page after a wait that grows each time it ends again.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -13,7 +14,7 @@ import { waitFor } from '../support/wait.mjs';
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
 const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
-const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
+const STOPPED_TITLE = `${settings.productName} \u2014 Page Stopped Working`;
 
 // Every process below `root`, as { pid, name, cmdline }.
 async function descendants(root) {
@@ -76,7 +77,7 @@ async function killPageProcess(shell) {
   return { at, pid: page.pid, among: processes.map((p) => `${p.pid} (${p.rss} kB)`) };
 }
 
-test('a killed web process: the page comes back by itself, and a second end at once shows the offline page', { timeout: 90000 }, async (t) => {
+test('a killed web process: the page comes back by itself, and a second end at once shows the page stopped working', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
   await world.writeState({ lastUrl: HOME, zoom: null });
   const shell = world.launch();
@@ -96,14 +97,14 @@ test('a killed web process: the page comes back by itself, and a second end at o
   const { value } = await again.run('return location.href;');
   assert.equal(value, HOME, 'the same page');
 
-  // A second end within 10 s: no reload loop, but the offline launch page (held on screen
-  // by a probe the stand-in does not answer yet), which returns to the page once the service
-  // answers.
+  // A second end within 10 s: no reload loop, but the launch page saying the page stopped
+  // working, which after its wait (held there by a probe the stand-in does not answer yet)
+  // returns to the page once the service answers.
   world.standIn.probeMode = 'hang';
   const second = await killPageProcess(shell);
   assert.ok(second.at - killed.at < 10000);
   assert.notEqual(second.pid, killed.pid, 'a new web process served the page');
-  await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: 10000 });
+  await world.waitForTitle(win.id, STOPPED_TITLE, { timeout: 10000 });
   const probe = await world.standIn.waitForProbes(1);
   assert.equal(probe.at(-1).host, DOMAIN, "the offline page waits for the page's own origin");
   assert.ok(!world.standIn.driversWhere((u, d) => d.time >= second.at).length, 'the page was not reloaded');
@@ -114,4 +115,38 @@ test('a killed web process: the page comes back by itself, and a second end at o
     what: 'the page again, from the offline page'
   });
   await world.waitForTitle(win.id, TITLES.commands);
+});
+
+// A page whose web process ends each time it loads: reloaded once, then the launch page waits
+// longer each time before it tries the page again, so only a few loads fit in half a minute; and
+// the page is no longer the place the next start opens.
+test('a page that ends its web process at every load is tried a few times, not for ever, and not remembered', { timeout: 120000 }, async (t) => {
+  const CRASHING = `https://${DOMAIN}/schedules/crashing`;
+  const SPAN_MS = 30000;
+  const world = await TestWorld.create(t);
+  await world.writeState({ lastUrl: CRASHING, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const loads = () => world.standIn.requests.filter((r) => r.path === '/schedules/crashing' && r.method === 'GET');
+
+  const start = Date.now();
+  const kills = [];
+  let after = 0;
+  for (;;) {
+    const left = start + SPAN_MS - Date.now();
+    if (left <= 0) break;
+    const report = await world.standIn
+      .waitForReport((u, r) => u.href === CRASHING && r.receivedAt > after, { timeout: left, what: 'the page loaded again' })
+      .catch(() => null);
+    if (!report) break;
+    kills.push(await killPageProcess(shell));
+    after = Date.now();
+  }
+  const count = loads().filter((r) => r.time < start + SPAN_MS).length;
+  t.diagnostic(`${count} loads in ${SPAN_MS} ms, at ${loads().map((r) => r.time - start)} ms; killed ${kills.map((k) => k.at - start)}`);
+  assert.ok(kills.length >= 2, 'the page loaded and ended at least twice');
+  assert.ok(count <= 4, `${count} loads in ${SPAN_MS / 1000} s`);
+  await world.waitForTitle(win.id, STOPPED_TITLE, { timeout: 10000 });
+  assert.ok(shell.running, 'the shell itself lives on');
+  assert.notEqual((await world.readState())?.lastUrl, CRASHING, 'the next start does not open the page');
 });

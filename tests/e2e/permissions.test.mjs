@@ -8,7 +8,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { readFile, writeFile } from 'node:fs/promises';
+import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
@@ -155,6 +155,44 @@ test('the microphone of a service page: asked once, the answer kept across a res
   assert.equal(value(await askFor(page, { audio: true })), 'granted audio');
   await sleep(SETTLE_MS);
   assert.deepEqual(await otherWindows(world, shell, win.id), [], 'no question after a restart');
+});
+
+// The answer belongs to the document that asks: a page that has just set off towards a service
+// host whose pages were allowed is still itself, with its own answer (a sign-in page: none, a
+// service host the user refused: no), and never gets the allowed host's.
+test('the microphone is decided by the page that asks, not by where the window is going', { timeout: 150000 }, async (t) => {
+  const SIGN_IN = settings.signInHosts[0];
+  const VORREL = settings.vorrelHost;
+  const kept = { microphone: { [LUMEQ]: true, [VORREL]: false } };
+  const world = await TestWorld.create(t, { hosts: [SIGN_IN] });
+  await mkdir(world.stateDir, { recursive: true });
+  await writeFile(path.join(world.stateDir, 'device-access.json'), JSON.stringify(kept));
+  const { shell, win, page: home } = await startOnCommands(world);
+  assert.equal(value(await askFor(home, { audio: true })), 'granted audio', 'the allowed host has its kept answer');
+  world.standIn.delayPage(LUMEQ, '/g/slow', 30000);
+
+  const hosts = [VORREL, SIGN_IN];
+  const pageOf = (host) => `https://${host}${COMMANDS_PATH}`;
+  await home.run(`setTimeout(() => { location.href = ${JSON.stringify(pageOf(hosts[0]))}; }, 100); return true;`);
+  for (const [i, host] of hosts.entries()) {
+    const page = await world.standIn.waitForDriver((u) => u.href === pageOf(host), { what: `the page of ${host}` });
+    // The request and the navigation leave together; once the answer is in, the page moves on to
+    // the next one (a page with a navigation under way runs no further script from the test).
+    const since = Date.now();
+    const asked = await page.run(`
+      const asked = navigator.mediaDevices.getUserMedia({ audio: true }).then(
+        (stream) => { stream.getTracks().forEach((t) => t.stop()); return 'granted'; },
+        (error) => error.name);
+      location.href = ${JSON.stringify(`https://${LUMEQ}/g/slow`)};
+      const answer = await asked;
+      ${i + 1 < hosts.length ? `setTimeout(() => { location.href = ${JSON.stringify(pageOf(hosts[i + 1]))}; }, 100);` : ''}
+      return answer;`, { timeout: 20000 });
+    assert.equal(value(asked), 'NotAllowedError', `the page of ${host}`);
+    assert.ok(Date.now() - since < 30000, `the page of ${host} was still the one on screen: the allowed host had not answered yet`);
+  }
+  await sleep(SETTLE_MS);
+  assert.deepEqual(await otherWindows(world, shell, win.id), [], 'no question was asked');
+  assert.deepEqual(await rememberedAnswers(world), kept);
 });
 
 test('a file input opens the desktop\'s file chooser over the window, and the page gets the file the user picked', { timeout: 120000 }, async (t) => {

@@ -1,6 +1,7 @@
 // A navigation to the service that gets no answer: after 3.5 s the page on screen tests the
 // connection itself, and when that fails the window shows the offline launch page, which
-// returns to the wanted page once the service answers again.
+// returns to the wanted page once the service answers again.  A sign-in page, which may not ask
+// for the offline page, gets it from the shell itself.
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
@@ -15,6 +16,7 @@ const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
 const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
 const WATCH_MS = 3500;
 const PROBE_LIMIT_MS = 6000;
+const SIGN_IN = settings.signInHosts[0];
 
 // The bridge's reachability check, for a bridge that does not have it yet; a bridge that has it
 // keeps its own.
@@ -108,5 +110,39 @@ for (const outage of OUTAGES) {
     const probesNow = world.standIn.probes.length;
     await sleep(WATCH_MS + 1000);
     assert.equal(world.standIn.probes.length, probesNow, 'the page arrived: no probe after it');
+  });
+}
+
+// On the way back from sign-in: the sign-in page on screen may call no command, so the window
+// is sent to the offline page without it.
+for (const outage of OUTAGES) {
+  test(`watchdog: ${outage.name} on the way back from a sign-in page ends on the offline page`, { timeout: 120000 }, async (t) => {
+    const world = await TestWorld.create(t, { hosts: [SIGN_IN] });
+    await world.writeState({ lastUrl: HOME, zoom: null });
+    const shell = world.launch();
+    const win = await world.mainWindow(shell);
+    const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
+    await world.waitForTitle(win.id, TITLES.commands);
+    const signInPage = `https://${SIGN_IN}${COMMANDS_PATH}`;
+    await home.run(`setTimeout(() => { location.href = ${JSON.stringify(signInPage)}; }, 100); return true;`);
+    const signIn = await world.standIn.waitForDriver((u) => u.href === signInPage, { what: 'the sign-in page' });
+
+    const target = `https://${DOMAIN}${outage.path}?from=sign-in`;
+    const { value: navigated } = await signIn.run(`
+      setTimeout(() => { location.href = ${JSON.stringify(target)}; }, 500);
+      return Date.now() + 500;`);
+    outage.down(world.standIn, outage.path);
+
+    await world.waitForTitle(win.id, OFFLINE_TITLE, { timeout: WATCH_MS + 10000 });
+    t.diagnostic(`offline page ${Date.now() - navigated} ms after the navigation`);
+    assert.ok(world.standIn.requests.some((r) => r.path === outage.path && r.time >= navigated - 50), 'the page was asked for first');
+
+    const upAt = Date.now();
+    outage.up(world.standIn, outage.path);
+    await world.standIn.waitForReport((u, r) => u.href === new URL(target).href && r.receivedAt >= upAt, {
+      timeout: 30000,
+      what: 'the wanted page once the service answers'
+    });
+    await world.waitForTitle(win.id, TITLES.schedule(outage.path.split('/').at(-1)));
   });
 }

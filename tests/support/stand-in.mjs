@@ -99,6 +99,7 @@ export class StandIn {
     this.servicePages = new Map();
     this.plainPages = new Map();
     this.pageDelays = new Map();
+    this.deadHosts = new Set();
     this.localPages = new Map();
     this.redirects = new Map();
     this.stalledPages = new Set();
@@ -125,6 +126,7 @@ export class StandIn {
     this.servicePages.clear();
     this.plainPages.clear();
     this.pageDelays.clear();
+    this.deadHosts.clear();
     this.localPages.clear();
     this.redirects.clear();
     this.stalledPages.clear();
@@ -185,6 +187,12 @@ export class StandIn {
   // A page at http://<host><pathname>, served over plain http instead of the redirect to https.
   setPlainPage(host, pathname, html) {
     this.plainPages.set(host + pathname, html);
+  }
+
+  // Connections to the host end before any answer, as a host that is down or refuses them
+  // does (the proxy's own refusal is an answer, which the engine takes for a download).
+  refuseHost(host) {
+    this.deadHosts.add(host);
   }
 
   // Holds the answer for https://<host><pathname> back for `ms`, to keep a navigation to it
@@ -448,6 +456,10 @@ export class StandIn {
     const port = Number(target.slice(colon + 1));
     const allowed = this.serves(host) && (port === 443 || this.anyPort);
     this.tunnels.push({ time: Date.now(), host, port, allowed });
+    if (this.deadHosts.has(host)) {
+      client.destroy();
+      return;
+    }
     if (!allowed) {
       client.end('HTTP/1.1 403 Forbidden\r\ncontent-length: 0\r\n\r\n');
       return;
@@ -462,6 +474,10 @@ export class StandIn {
     } catch {}
     const allowed = host !== '' && this.serves(host);
     this.tunnels.push({ time: Date.now(), host, port: 80, allowed, plain: true });
+    if (this.deadHosts.has(host)) {
+      client.destroy();
+      return;
+    }
     if (!allowed) {
       client.end('HTTP/1.1 403 Forbidden\r\ncontent-length: 0\r\n\r\n');
       return;

@@ -29,7 +29,7 @@ after(() => browser?.close());
 
 // Opens the launch page as the shell does: the bridge (with `start` in its configuration) runs
 // first, here after the fake clock.  `probe` is 'close', 'hang' or the status of the answer.
-async function openLaunchPage({ to, offline, start = startUrl, probe = 204 } = {}) {
+async function openLaunchPage({ to, offline, stopped, start = startUrl, probe = 204 } = {}) {
   standIn.reset();
   if (typeof probe === 'number') standIn.probeStatus = probe;
   else standIn.probeMode = probe;
@@ -39,6 +39,7 @@ async function openLaunchPage({ to, offline, start = startUrl, probe = 204 } = {
   const query = new URLSearchParams();
   if (to !== undefined) query.set('to', to);
   if (offline !== undefined) query.set('offline', offline);
+  if (stopped !== undefined) query.set('stopped', stopped);
   const search = query.size ? `?${query}` : '';
   await wd.navigate(`${standIn.localOrigin}/index.html${search}`);
 }
@@ -316,5 +317,78 @@ describe('user inputs', () => {
     await advance(8000);
     state = await waitForFailure();
     assert.deepEqual(state.pending, [5000]);
+  });
+});
+
+// The shell sends a window here when its page took its web process down twice in a row, with
+// the seconds to wait before trying the page again ("stopped"), longer each time.
+describe('a page that stopped working', () => {
+  const STOPPED_TITLE = `${productName} — Page Stopped Working`;
+  const target = `https://${lumeqHost}/g/acme/schedule`;
+
+  test('says so, with a focused "Try Again" button in a live region, and sends no probe yet', async () => {
+    await openLaunchPage({ to: target, stopped: '10' });
+    await quietPeriod();
+    const state = await view();
+    assert.equal(state.offline, true, 'the panel shows');
+    assert.equal(state.title, STOPPED_TITLE);
+    assert.equal(state.focus, 'retry');
+    assert.equal(state.retryDisabled, false);
+    assert.equal(state.spinnerDisplay, 'none');
+    assert.deepEqual(state.pending, [10000], 'only the wait runs');
+    assert.equal(probeCount(), 0);
+    const page = await wd.execute(`
+      const retry = document.getElementById('retry');
+      const live = retry.closest('[aria-live]');
+      return {
+        texts: ['h1', 'p'].map((s) => document.querySelector('#offline ' + s).textContent),
+        button: [retry.tagName, retry.type, retry.tabIndex, retry.textContent],
+        live: live && [live.getAttribute('aria-live'), live.contains(document.querySelector('#offline h1'))],
+      };`);
+    assert.deepEqual(page.texts, [
+      'This page stopped working',
+      `It closed unexpectedly. ${productName} will try it again in 10 seconds.`,
+    ]);
+    assert.deepEqual(page.button, ['BUTTON', 'button', 0, 'Try Again']);
+    assert.deepEqual(page.live, ['polite', true]);
+  });
+
+  test('goes back by itself only after its wait, once the service answers', async () => {
+    await openLaunchPage({ to: target, stopped: '40' });
+    await advance(39999);
+    await quietPeriod();
+    assert.equal(probeCount(), 0, 'nothing before the wait is over');
+    assert.equal((await view()).title, STOPPED_TITLE);
+    await advance(1);
+    await waitForUrl(target);
+    assert.equal(probeCount(), 1);
+  });
+
+  test('waits what the shell says: whole seconds up to ten minutes, else 10 s', async () => {
+    const cases = [['20', 20000], ['600', 600000], ['0', 10000], ['-5', 10000], ['2.5', 10000], ['', 10000], ['x', 10000], ['601', 10000]];
+    for (const [stopped, wait] of cases) {
+      await openLaunchPage({ to: target, stopped });
+      assert.deepEqual((await view()).pending, [wait], `stopped=${stopped}`);
+    }
+  });
+
+  test('"Try Again" and Enter go back at once', async () => {
+    for (const press of [clickRetry, () => pressEnter('#retry'), () => pressEnter('body')]) {
+      await openLaunchPage({ to: target, stopped: '600' });
+      await press();
+      await waitForUrl(target);
+      assert.equal(probeCount(), 1);
+    }
+  });
+
+  test('a service that does not answer after the wait turns it into the offline panel', async () => {
+    await openLaunchPage({ to: target, stopped: '10', probe: 'close' });
+    await advance(10000);
+    const state = await waitForFailure();
+    assert.equal(state.title, OFFLINE_TITLE);
+    assert.equal(state.status, RECONNECT_TEXT);
+    assert.deepEqual(state.pending, [5000], 'the retries of the offline panel');
+    const heading = await wd.execute("return document.querySelector('#offline h1').textContent");
+    assert.equal(heading, 'You’re offline');
   });
 });

@@ -50,8 +50,11 @@ Question microphone_question(std::string_view host) {
 
 void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
                                DeviceRequest request, std::function<void(bool)> answer) {
+    // Answers are kept by host: only the service's pages over https on the default port may
+    // have the microphone, so a host stands for one origin.
     const auto page = url::parse(page_url);
-    if (request != DeviceRequest::microphone || !page || !is_app_url(*page) || !page->host()) {
+    if (request != DeviceRequest::microphone || !page || !is_app_url(*page) || !page->host() ||
+        page->port()) {
         answer(false);
         return;
     }

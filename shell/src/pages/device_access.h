@@ -21,7 +21,8 @@ enum class DeviceRequest {
 Question microphone_question(std::string_view host);
 
 // A page in the window asks for a device; answer is called once, at once or when the user has
-// chosen.  The page counts as the window's current page.
+// chosen.  The page is the requesting document's address (the window's committed page), never
+// the address a navigation under way is going to.
 void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
                                DeviceRequest request, std::function<void(bool)> answer);
 

@@ -1,6 +1,7 @@
 // The page-load watchdog: a navigation to the service or to a sign-in page that has had no
 // answer after a while makes the page on screen test the connection itself, through the engine's
-// own network stack; when that test fails the page asks for the offline launch page.
+// own network stack; when that test fails the page asks for the offline launch page.  A page on
+// screen that may not ask for it (a sign-in page, or none yet) gets the offline page at once.
 #pragma once
 
 #include <chrono>
@@ -18,8 +19,17 @@ inline constexpr std::chrono::milliseconds load_watch_limit{3500};
 void arm(App& app, std::string_view label, const url::Url& target);
 // A page has started loading in the window: its watched navigation, if any, is settled.
 void mark_started(App& app, std::string_view label);
+// A load of the window was stopped on purpose: when it was the watched navigation's, that
+// navigation is settled, as nothing is left to wait for.
+void mark_stopped(App& app, std::string_view label, std::string_view url);
 // The window's latest watched navigation has not yet started loading.
 bool is_watching(const AppState& state, std::string_view label);
+
+// The window now shows the page at the address (its load has started).
+void note_shown_page(App& app, std::string_view label, std::string_view url);
+// The page the window shows may test the connection and ask for the offline page itself: one
+// of the pages that may call the shell's commands.
+bool shown_page_can_go_offline(const AppState& state, std::string_view label);
 
 // Asks the page's bridge to test whether the target's origin answers.
 std::string probe_script(std::string_view target);

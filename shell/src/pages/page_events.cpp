@@ -1,9 +1,14 @@
 #include "pages/page_events.h"
 
+#include <chrono>
+
+#include "desktop/open_external.h"
 #include "pages/load_watchdog.h"
 #include "pages/navigation.h"
+#include "pages/page_crash.h"
 #include "policy/policy.h"
 #include "url/url.h"
+#include "windows/assets.h"
 #include "windows/main_window.h"
 #include "windows/page_sync.h"
 #include "windows/window_title.h"
@@ -24,21 +29,52 @@ void handle_new_window_request(App& app, std::string_view, std::string_view url)
 // navigation that led to it.
 void handle_load_started(App& app, std::string_view label, std::string_view url) {
     mark_started(app, label);
+    note_shown_page(app, label, url);
     if (const auto parsed = url::parse(url)) send_foreign_page_away(app, label, *parsed);
 }
 
-// While a watched navigation waits, the page on screen stays: it is the page that carries the
-// bridge and the service's origin, from which the watchdog's probe can still reach the offline
-// page.  The engine's error page has neither.
-bool handle_load_failed(App& app, std::string_view label, std::string_view) {
-    return !is_watching(app.state, label);
+// No failure leaves the window as it was without a word, nor blank:
+//  - while a watched navigation waits and the page on screen can reach the offline page by
+//    itself, that page stays: it carries the bridge and the service's origin, and the watchdog's
+//    probe tests the connection through the engine's own network stack.  The engine's error page
+//    has neither;
+//  - a foreign site goes to the desktop's browser, as it would have had it loaded, and the
+//    browser tells what became of it;
+//  - the shell's own page gets the engine's error page: the offline page would fail alike;
+//  - anything else (a sign-in step, a pop-up's first page, a page the watchdog does not watch)
+//    gets the offline launch page, which returns to a page of the service once it answers.
+bool handle_load_failed(App& app, std::string_view label, std::string_view url,
+                        LoadFailure failure) {
+    if (failure == LoadFailure::cancelled) {
+        mark_stopped(app, label, url);
+        return false;
+    }
+    if (is_watching(app.state, label) && shown_page_can_go_offline(app.state, label)) return false;
+    const auto failed = url::parse(url);
+    if (failed && is_internal_url(*failed)) return true;
+    const bool service_host = failed && failed->host() && is_app_host(*failed->host());
+    if (failed && !service_host && !is_auth_url(*failed) && is_openable_externally(*failed)) {
+        open_external(app, failed->href());
+        return false;
+    }
+    // The window is on its way to the offline page: nothing is left for the watchdog to do.  The
+    // load begins once the engine is done with the failed one.
+    mark_started(app, label);
+    app.platform.after(std::chrono::milliseconds{0},
+                       [&app, label = std::string(label), to = offline_page_for(url)] {
+                           app.platform.navigate(label, to);
+                       });
+    return false;
 }
 
 void handle_load_finished(App& app, std::string_view label, std::string_view url) {
     sync_page(app, label);
     if (label != main_label) return;
     if (const auto parsed = url::parse(url)) {
-        if (const auto remembered = rememberable_url(*parsed)) set_last_url(app.state, *remembered);
+        const auto remembered = rememberable_url(*parsed);
+        if (remembered && !is_broken_page(app.state, *remembered)) {
+            set_last_url(app.state, *remembered);
+        }
     }
     reveal_main_once(app);
 }

@@ -17,9 +17,19 @@ void handle_new_window_request(App& app, std::string_view label, std::string_vie
 void handle_load_started(App& app, std::string_view label, std::string_view url);
 // A top-frame load ended with its page shown.
 void handle_load_finished(App& app, std::string_view label, std::string_view url);
+// How a top-frame load ended without its page.
+enum class LoadFailure {
+    // Stopped on purpose: by the user, by the shell, or by a download taking the navigation
+    // over.  Nothing to tell anyone.
+    cancelled,
+    // The page could not be had: no connection, no name, a refused certificate, a time-out...
+    failed,
+};
+
 // A top-frame load failed or was cancelled: nothing of it is shown, so it counts as no load.
 // True when the engine may put its error page in place of the page on screen.
-bool handle_load_failed(App& app, std::string_view label, std::string_view url);
+bool handle_load_failed(App& app, std::string_view label, std::string_view url,
+                        LoadFailure failure);
 void handle_title_changed(App& app, std::string_view label, std::string_view title);
 
 }  // namespace tallowmere

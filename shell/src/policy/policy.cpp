@@ -79,6 +79,19 @@ bool is_openable_externally(const url::Url& url) {
     return url.scheme() == "http" || url.scheme() == "https" || is_system_scheme(url.scheme());
 }
 
+// The two remote patterns as the URL Pattern Standard reads them: scheme https, any user name and
+// password, the host exactly the domain or ending in "." and the domain, the default port only,
+// any path, query and fragment.
+bool is_command_page(const url::Url& url) {
+    if (url.scheme() == settings::asset_scheme) return true;
+    if (url.scheme() != "https" || url.port() || !url.host()) return false;
+    const std::string_view host = *url.host();
+    const std::string_view domain = settings::service_domain;
+    if (host == domain) return true;
+    return host.size() > domain.size() && host.ends_with(domain) &&
+           host[host.size() - domain.size() - 1] == '.';
+}
+
 std::optional<std::string> rememberable_url(const url::Url& url) {
     if (!is_app_url(url)) return std::nullopt;
     const std::string path = url.path();

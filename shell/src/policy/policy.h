@@ -38,6 +38,10 @@ bool is_internal_url(const url::Url& url);
 // One of the build's system schemes (settings::system_schemes), the bridge's list too.
 bool is_system_scheme(std::string_view scheme);
 bool is_openable_externally(const url::Url& url);
+// The pages that may call the shell's commands: the service's pages over https on the default
+// port ("https://<service domain>/*" and "https://*.<service domain>/*"), and the shell's own
+// pages on the app-asset scheme.
+bool is_command_page(const url::Url& url);
 // "https://" + host + path when the URL is an app URL on a remembered route.
 std::optional<std::string> rememberable_url(const url::Url& url);
 // The first app URL that one of the deep links stands for.

@@ -7,6 +7,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <vector>
 
@@ -19,6 +20,7 @@ namespace tallowmere {
 struct LoadWatch {
     std::uint64_t generation = 0;
     bool started = false;
+    std::string target;  // where the navigation goes
 };
 
 // A download under way.
@@ -74,14 +76,26 @@ struct AppState {
         std::optional<double> launcher_progress;
     } downloads;
 
-    // The page-load watchdog's navigation under watch, by window.
+    // The page-load watchdog's navigation under watch, by window; and the address of the page
+    // each window shows (its latest load that started), which decides whether that page can
+    // still reach the offline page by itself.
     struct PageLoads {
         std::map<std::string, LoadWatch> watches;
+        std::map<std::string, std::string> shown;
     } page_loads;
 
-    // When each window's web process last ended abnormally and the window reloaded its page.
+    // When each window's web process last ended abnormally and the window reloaded its page;
+    // the window's run of ends that sent it to the launch page (how many, the latest when), which
+    // sets how long that page waits before it goes back; and the pages that ended twice in a row
+    // in this run (as the remembered location would name them), which are not remembered.
     struct Crashes {
         std::map<std::string, std::chrono::steady_clock::time_point> last_reload;
+        struct Run {
+            int count = 0;
+            std::chrono::steady_clock::time_point last;
+        };
+        std::map<std::string, Run> stopped;
+        std::set<std::string> broken_pages;
     } crashes;
 
     // The microphone questions on screen, by host, with the requests waiting for the answer.

@@ -32,9 +32,23 @@ std::string offline_page_url(std::string_view target) {
            url::form_urlencode({{"to", std::string(target)}, {"offline", "1"}});
 }
 
-std::string offline_page_for(std::string_view address) {
+namespace {
+
+std::string return_target(std::string_view address) {
     const auto parsed = url::parse(address);
-    return offline_page_url(parsed && is_app_url(*parsed) ? parsed->href() : default_start_url());
+    return parsed && is_app_url(*parsed) ? parsed->href() : default_start_url();
+}
+
+}  // namespace
+
+std::string offline_page_for(std::string_view address) {
+    return offline_page_url(return_target(address));
+}
+
+std::string stopped_page_for(std::string_view address, std::chrono::seconds wait) {
+    return launch_page_url() + "?" +
+           url::form_urlencode(
+               {{"to", return_target(address)}, {"stopped", std::to_string(wait.count())}});
 }
 
 }  // namespace tallowmere

@@ -275,7 +275,7 @@ TEST(PageEvents, AFailedLoadIsNotAFinishedOne) {
     shell.start();
     const std::string schedules = "https://" + domain + "/schedules";
     handle_load_started(shell.app, "main", schedules);
-    handle_load_failed(shell.app, "main", schedules);
+    handle_load_failed(shell.app, "main", schedules, LoadFailure::failed);
     EXPECT_FALSE(last_url(shell.app.state));
     EXPECT_TRUE(shell.main().scripts.empty()) << "no sync for a page that did not load";
     EXPECT_FALSE(shell.main().visible);

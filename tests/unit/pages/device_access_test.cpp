@@ -56,6 +56,7 @@ TEST_F(DeviceAccessFixture, OnlyTheMicrophoneOfAServicePageIsEverAskedFor) {
         {"https://" + domain + "/schedules", DeviceRequest::microphone, true},
         {"https://" + vorrel + "/g/1/notes", DeviceRequest::other, false},
         {"http://" + lumeq + "/dictation", DeviceRequest::microphone, false},
+        {"https://" + lumeq + ":8443/dictation", DeviceRequest::microphone, false},
         {"https://evil" + domain + "/", DeviceRequest::microphone, false},
         {"https://accounts.google.com/signin", DeviceRequest::microphone, false},
         {"https://example.com/", DeviceRequest::microphone, false},
@@ -102,6 +103,20 @@ TEST_F(DeviceAccessFixture, TheAnswerIsRememberedPerHostAcrossRuns) {
     }
     EXPECT_EQ(got, (std::vector<bool>{true, false}));
     EXPECT_TRUE(next_platform.questions.empty());
+}
+
+// The file keeps answers by host, which stands for the one origin that may be allowed: the host
+// over https on the default port.  The same host on another scheme or port is another origin.
+TEST_F(DeviceAccessFixture, AKeptAnswerCountsOnlyForItsOwnOrigin) {
+    fs::create_directories(file().parent_path());
+    write_bytes(file(), "{\"microphone\": {\"" + lumeq + "\": true}}");
+    const std::size_t own = request("https://" + lumeq + "/g/1");
+    const std::size_t other_port = request("https://" + lumeq + ":8443/g/1");
+    const std::size_t plain = request("http://" + lumeq + "/g/1");
+    EXPECT_EQ(answers[own], std::optional(true));
+    EXPECT_EQ(answers[other_port], std::optional(false));
+    EXPECT_EQ(answers[plain], std::optional(false));
+    EXPECT_TRUE(platform.questions.empty());
 }
 
 TEST_F(DeviceAccessFixture, RequestsWhileTheQuestionIsOpenShareItsAnswer) {

@@ -4,7 +4,9 @@
 
 #include "build_settings.h"
 #include "pages/page_events.h"
+#include "policy/policy.h"
 #include "support/fake_platform.h"
+#include "windows/assets.h"
 
 namespace tallowmere {
 namespace {
@@ -29,7 +31,11 @@ struct Event {
 std::vector<std::string> probes_for(const std::vector<Event>& events, int until = 15000) {
     testing::FakePlatform platform;
     App app{platform, {}};
-    for (const auto* label : {"main", "page-1"}) platform.add_window(label);
+    // Each window shows one of the service's pages, which can test the connection itself.
+    for (const auto* label : {"main", "page-1"}) {
+        platform.add_window(label);
+        handle_load_started(app, label, "https://" + domain + "/home");
+    }
     std::vector<std::string> probes;
     std::map<std::string, std::size_t> seen;
     const std::string prefix = "window.__tmDesktop && window.__tmDesktop.checkReachable(";
@@ -45,7 +51,7 @@ std::vector<std::string> probes_for(const std::vector<Event>& events, int until 
                     handle_load_started(app, e.label, e.url);
                     break;
                 case Event::failed:
-                    handle_load_failed(app, e.label, e.url);
+                    handle_load_failed(app, e.label, e.url, LoadFailure::failed);
                     break;
                 case Event::closed:
                     platform.windows.erase(e.label);
@@ -123,16 +129,110 @@ TEST(LoadWatchdog, ProbesOnlyTheNewestUnstartedNavigationOfAWindow) {
     for (const auto& c : cases) EXPECT_EQ(probes_for(c.events), c.probes) << c.what;
 }
 
-TEST(LoadWatchdog, TheErrorPageMayShowOnlyWhenNoWatchedNavigationWaits) {
-    testing::FakePlatform platform;
-    App app{platform, {}};
-    platform.add_window("main");
-    EXPECT_TRUE(handle_load_failed(app, "main", "https://example.org/"));
-    decide_navigation(app, "main", schedules);
-    EXPECT_FALSE(handle_load_failed(app, "main", schedules)) << "the page on screen stays";
-    EXPECT_FALSE(handle_load_failed(app, "main", schedules)) << "and the navigation still waits";
-    handle_load_started(app, "main", schedules);
-    EXPECT_TRUE(handle_load_failed(app, "main", schedules));
+const std::string launch_page =
+    std::string(settings::asset_scheme) + "://" + domain + "/index.html";
+
+std::string offline_for(const std::string& target) {
+    return offline_page_url(target);
+}
+
+// When the watchdog's time is up, a page on screen that may call the shell's commands tests the
+// connection itself; any other page, or none, cannot ask for the offline page, and the window is
+// sent there instead.
+TEST(LoadWatchdog, APageOnScreenThatCannotAskForTheOfflinePageIsSentThere) {
+    const std::string probe = "probe";
+    const std::string offline = offline_for(schedules);
+    struct Case {
+        std::optional<std::string> shown;
+        std::string outcome;
+    } cases[] = {
+        {"https://" + domain + "/login", probe},
+        {"https://lumeq." + domain + "/g/acme", probe},
+        {launch_page + "?to=x", probe},
+        {sign_in, offline},
+        {std::nullopt, offline},  // a pop-up that showed nothing yet
+        {"https://example.org/", offline},
+        {"http://" + domain + "/login", offline},
+        {"https://" + domain + ":8443/login", offline},
+        {"", offline},
+    };
+    for (const auto& c : cases) {
+        testing::FakePlatform platform;
+        App app{platform, {}};
+        platform.add_window("main");
+        if (c.shown) handle_load_started(app, "main", *c.shown);
+        decide_navigation(app, "main", schedules);
+        platform.advance(load_watch_limit - 1ms);
+        const auto& window = *platform.window("main");
+        const auto before = std::make_pair(window.scripts.size(), window.navigations.size());
+        platform.advance(1ms);
+        std::vector<std::string> outcomes;
+        for (std::size_t i = before.first; i < window.scripts.size(); ++i) {
+            outcomes.push_back(window.scripts[i] == probe_script(schedules) ? probe
+                                                                            : window.scripts[i]);
+        }
+        for (std::size_t i = before.second; i < window.navigations.size(); ++i) {
+            outcomes.push_back(window.navigations[i]);
+        }
+        EXPECT_EQ(outcomes, std::vector<std::string>{c.outcome}) << c.shown.value_or("nothing");
+    }
+}
+
+// What a failed load leaves in the window, then and once the watchdog's time is up: the page on
+// screen with its probe, the engine's error page, the offline page or the browser.  No failure
+// leaves the window as it was without a word, but a load stopped on purpose.
+TEST(LoadWatchdog, EveryFailedLoadEndsSomewhereThatSaysSo) {
+    const std::string stays = "stays";
+    const std::string error_page = "error page";
+    const std::string next = "https://" + domain + "/tasks";
+    struct Case {
+        std::string what;
+        std::optional<std::string> shown;
+        std::optional<std::string> watched;  // a navigation under watch when the load fails
+        std::string failing;
+        LoadFailure failure;
+        std::string outcome;
+    } cases[] = {
+        {"a service page waits for its probe", schedules, next, next, LoadFailure::failed, "probe"},
+        {"so does the launch page", launch_page, next, next, LoadFailure::failed, "probe"},
+        {"a sign-in page cannot probe", sign_in, schedules, schedules, LoadFailure::failed,
+         "navigate " + offline_for(schedules)},
+        {"a sign-in step that fails", sign_in, sign_in + "/next", sign_in + "/next",
+         LoadFailure::failed, "navigate " + offline_for(default_start_url())},
+        {"a pop-up's first page", std::nullopt, schedules, schedules, LoadFailure::failed,
+         "navigate " + offline_for(schedules)},
+        {"an unwatched service page", schedules, std::nullopt, "http://" + domain + "/x",
+         LoadFailure::failed, "navigate " + offline_for(default_start_url())},
+        {"a foreign site goes to the browser", schedules, std::nullopt, "https://example.org/a",
+         LoadFailure::failed, "browser https://example.org/a"},
+        {"the shell's own page gets the engine's message", schedules, std::nullopt, launch_page,
+         LoadFailure::failed, error_page},
+        {"a cancelled load on a sign-in page", sign_in, schedules, schedules,
+         LoadFailure::cancelled, stays},
+        {"a cancelled pop-up load", std::nullopt, std::nullopt, schedules, LoadFailure::cancelled,
+         stays},
+        {"a cancelled load leaves the navigation that replaced it watched", sign_in, next,
+         schedules, LoadFailure::cancelled, "navigate " + offline_for(next)},
+    };
+    for (const auto& c : cases) {
+        testing::FakePlatform platform;
+        App app{platform, {}};
+        platform.add_window("main");
+        if (c.shown) handle_load_started(app, "main", *c.shown);
+        if (c.watched) decide_navigation(app, "main", *c.watched);
+        const bool engine_page = handle_load_failed(app, "main", c.failing, c.failure);
+        platform.advance(load_watch_limit + 1ms);
+        std::vector<std::string> outcomes;
+        if (engine_page) outcomes.push_back(error_page);
+        const auto& window = *platform.window("main");
+        for (const auto& script : window.scripts) {
+            outcomes.push_back(c.watched && script == probe_script(*c.watched) ? "probe" : script);
+        }
+        for (const auto& to : window.navigations) outcomes.push_back("navigate " + to);
+        for (const auto& to : platform.opened) outcomes.push_back("browser " + to);
+        if (outcomes.empty()) outcomes.push_back(stays);
+        EXPECT_EQ(outcomes, std::vector<std::string>{c.outcome}) << c.what;
+    }
 }
 
 TEST(LoadWatchdog, ProbeScriptTestsForTheBridgeFirst) {

@@ -73,6 +73,8 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
+            // The engine's error page is no document of the failing address's origin.
+            handle.committed_uri = handle.error_page_load ? "" : uri;
             if (!std::exchange(handle.error_page_load, false)) {
                 handle_load_started(*handle.app, handle.label, uri);
             }
@@ -85,13 +87,25 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
     }
 }
 
+// A load stopped on purpose: by the user or the shell, or by a download that took the
+// navigation over.
+LoadFailure failure_of(const GError* error) {
+    const bool cancelled =
+        g_error_matches(error, WEBKIT_NETWORK_ERROR, WEBKIT_NETWORK_ERROR_CANCELLED) ||
+        g_error_matches(error, WEBKIT_POLICY_ERROR,
+                        WEBKIT_POLICY_ERROR_FRAME_LOAD_INTERRUPTED_BY_POLICY_CHANGE);
+    return cancelled ? LoadFailure::cancelled : LoadFailure::failed;
+}
+
 // A failed or cancelled load still ends with a "finished" event, which then closes nothing.
-gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError*,
+gboolean on_load_failed(WebKitWebView*, WebKitLoadEvent, char* failing_uri, GError* error,
                         gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     const std::string uri = failing_uri != nullptr ? failing_uri : "";
     handle.load_failed = true;
-    if (!handle_load_failed(*handle.app, handle.label, uri)) return TRUE;  // the page stays
+    if (!handle_load_failed(*handle.app, handle.label, uri, failure_of(error))) {
+        return TRUE;  // the page stays, or the core has sent the window elsewhere
+    }
     handle.error_page_for = uri;
     return FALSE;  // the engine shows its error page
 }
@@ -121,11 +135,14 @@ DeviceRequest device_request_of(WebKitPermissionRequest* request) {
     return audio_only ? DeviceRequest::microphone : DeviceRequest::other;
 }
 
-gboolean on_permission_request(WebKitWebView* web_view, WebKitPermissionRequest* request,
-                               gpointer data) {
+// The request does not say which document made it; the document the top frame shows (its latest
+// committed load) is the one that can: the view's own address already names a navigation as
+// soon as it begins.  A cross-origin sub-frame gets a device only when the top page delegates
+// it, which makes the top page's origin the one that answers for it.
+gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     g_object_ref(request);
-    handle_permission_request(*handle.app, handle.label, current_uri(web_view),
+    handle_permission_request(*handle.app, handle.label, handle.committed_uri,
                               device_request_of(request), [request](bool allowed) {
                                   if (allowed) {
                                       webkit_permission_request_allow(request);

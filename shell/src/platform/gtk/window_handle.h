@@ -34,6 +34,9 @@ struct WindowHandle {
     // that error page under way.
     std::optional<std::string> error_page_for;
     bool error_page_load = false;
+    // The address of the document the top frame shows: its latest committed load, empty for
+    // the engine's error page and before the first one.
+    std::string committed_uri;
     // Pending check of the window's place after the window manager moved it.
     guint position_check = 0;
 };
