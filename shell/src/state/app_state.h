@@ -79,6 +79,16 @@ struct AppState {
         std::map<std::string, LoadWatch> watches;
     } page_loads;
 
+    // The top-level document each window shows, by window: whether it belongs inside the shell,
+    // and how many have committed in the window.  A window without an entry has shown none yet.
+    struct TopDocuments {
+        struct Shown {
+            bool inside = false;
+            std::uint64_t count = 0;
+        };
+        std::map<std::string, Shown> shown;
+    } top_documents;
+
     // When each window's web process last ended abnormally and the window reloaded its page.
     struct Crashes {
         std::map<std::string, std::chrono::steady_clock::time_point> last_reload;

@@ -38,8 +38,8 @@ std::vector<std::string> probes_for(const std::vector<Event>& events, int until 
         for (const auto& e : events) {
             if (e.at != ms) continue;
             switch (e.kind) {
-                case Event::navigate:
-                    decide_navigation(app, e.label, e.url);
+                case Event::navigate:  // a top-frame load begins
+                    handle_load_begun(app, e.label, e.url);
                     break;
                 case Event::started:
                     handle_load_started(app, e.label, e.url);
@@ -128,7 +128,7 @@ TEST(LoadWatchdog, TheErrorPageMayShowOnlyWhenNoWatchedNavigationWaits) {
     App app{platform, {}};
     platform.add_window("main");
     EXPECT_TRUE(handle_load_failed(app, "main", "https://example.org/"));
-    decide_navigation(app, "main", schedules);
+    handle_load_begun(app, "main", schedules);
     EXPECT_FALSE(handle_load_failed(app, "main", schedules)) << "the page on screen stays";
     EXPECT_FALSE(handle_load_failed(app, "main", schedules)) << "and the navigation still waits";
     handle_load_started(app, "main", schedules);
