@@ -186,8 +186,9 @@ test('a click on a service page still opens the mail client, a window and the br
   const { value: buttons } = await home.run(`
     const actions = {
       mail: () => { location.href = ${JSON.stringify(mail)}; },
-      popup: () => { window.open(${JSON.stringify(popup)}); },
-      browser: () => { window.open(${JSON.stringify(browser)}); }
+      browser: () => { window.open(${JSON.stringify(browser)}); },
+      // Last: its window comes up over the main window.
+      popup: () => { window.open(${JSON.stringify(popup)}); }
     };
     return Object.entries(actions).map(([id, action], i) => {
       const button = Object.assign(document.createElement('button'), { id, textContent: id, onclick: action });

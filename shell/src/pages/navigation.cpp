@@ -1,6 +1,7 @@
 #include "pages/navigation.h"
 
 #include <chrono>
+#include <utility>
 
 #include "build_settings.h"
 #include "desktop/open_external.h"
@@ -106,8 +107,19 @@ std::string fallback_url(const AppState& state) {
     return default_start_url();
 }
 
-bool allow_download_response(const AppState& state, std::string_view label, bool main_frame) {
-    return main_frame && shows_inside_document(state, label);
+bool allow_download_response(App& app, std::string_view label, std::string_view url,
+                             bool main_frame) {
+    if (!main_frame || !shows_inside_document(app.state, label)) return false;
+    app.state.top_documents.shown[std::string(label)].download_let_through = url;
+    return true;
+}
+
+bool allow_started_download(App& app, std::string_view label, std::string_view url) {
+    if (!shows_inside_document(app.state, label)) return false;
+    auto& shown = app.state.top_documents.shown[std::string(label)];
+    if (std::exchange(shown.download_let_through, {}) == url) return true;
+    const auto parsed = url::parse(url);
+    return parsed && parsed->scheme() != "about" && is_inside_document(*parsed, false);
 }
 
 }  // namespace tallowmere

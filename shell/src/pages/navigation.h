@@ -52,6 +52,12 @@ std::string fallback_url(const AppState& state);
 
 // Whether a response the engine cannot show may become a download: only the top frame's own
 // navigation, while the window shows a page that belongs inside.
-bool allow_download_response(const AppState& state, std::string_view label, bool main_frame);
+bool allow_download_response(App& app, std::string_view label, std::string_view url,
+                             bool main_frame);
+// Whether a download that started from the window may go on: the window shows a page that
+// belongs inside, and the download is a response let through above or a document of a page
+// that belongs inside (a link's download attribute works only for its own page's origin, so a
+// frame of another site downloads only its own site's files, which it never gets this way).
+bool allow_started_download(App& app, std::string_view label, std::string_view url);
 
 }  // namespace tallowmere

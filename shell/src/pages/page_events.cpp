@@ -33,8 +33,13 @@ void handle_load_started(App& app, std::string_view label, std::string_view url)
     settle_top_document(app, label, parsed ? *parsed : url::Url{});
 }
 
-bool decide_download_response(App& app, std::string_view label, bool main_frame) {
-    return allow_download_response(app.state, label, main_frame);
+bool decide_download_response(App& app, std::string_view label, std::string_view url,
+                              bool main_frame) {
+    return allow_download_response(app, label, url, main_frame);
+}
+
+bool decide_started_download(App& app, std::string_view label, std::string_view url) {
+    return allow_started_download(app, label, url);
 }
 
 // While a watched navigation waits, the page on screen stays: it is the page that carries the

@@ -20,9 +20,13 @@ void handle_load_begun(App& app, std::string_view label, std::string_view url);
 // A top-frame load began to arrive: the engine has the page's answer and shows it from now on.
 // The URL is the one being loaded.
 void handle_load_started(App& app, std::string_view label, std::string_view url);
-// A response the engine cannot show, which would become a download: true when it may.
-// main_frame: it answers the top frame's own navigation.
-bool decide_download_response(App& app, std::string_view label, bool main_frame);
+// A response the engine cannot show, for the URL, which would become a download: true when it
+// may.  main_frame: it answers the top frame's own navigation.
+bool decide_download_response(App& app, std::string_view label, std::string_view url,
+                              bool main_frame);
+// A download of the URL started from the window (a link's download attribute, or a response
+// let through above): true when it may go on.
+bool decide_started_download(App& app, std::string_view label, std::string_view url);
 // A top-frame load ended with its page shown.
 void handle_load_finished(App& app, std::string_view label, std::string_view url);
 // A top-frame load failed or was cancelled: nothing of it is shown, so it counts as no load.

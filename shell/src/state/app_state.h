@@ -85,6 +85,8 @@ struct AppState {
         struct Shown {
             bool inside = false;
             std::uint64_t count = 0;
+            // The top frame's response last let through to become a download.
+            std::string download_let_through;
         };
         std::map<std::string, Shown> shown;
     } top_documents;

@@ -257,13 +257,26 @@ TEST(TopDocument, FallsBackToTheRememberedServicePageOnly) {
 }
 
 TEST(Downloads, OnlyTheTopFrameOfAPageThatBelongsInsideMayStartOne) {
+    const std::string file = "https://" + domain + "/export.csv";
+    const std::string cdn = "https://files.example.org/export.csv";
     Pages pages;
-    EXPECT_FALSE(decide_download_response(pages.app, "main", true)) << "nothing shown yet";
+    EXPECT_FALSE(decide_download_response(pages.app, "main", file, true)) << "nothing shown yet";
+    EXPECT_FALSE(decide_started_download(pages.app, "main", file)) << "nothing shown yet";
     handle_load_started(pages.app, "main", "https://" + domain + "/schedules");
-    EXPECT_TRUE(decide_download_response(pages.app, "main", true));
-    EXPECT_FALSE(decide_download_response(pages.app, "main", false)) << "a frame";
+    EXPECT_FALSE(decide_download_response(pages.app, "main", cdn, false)) << "a frame";
+    EXPECT_FALSE(decide_started_download(pages.app, "main", cdn)) << "a frame's own file";
+    EXPECT_TRUE(decide_download_response(pages.app, "main", cdn, true));
+    EXPECT_TRUE(decide_started_download(pages.app, "main", cdn)) << "the response let through";
+    EXPECT_FALSE(decide_started_download(pages.app, "main", cdn)) << "once";
+    // A link's download attribute: its page's own files.
+    for (const std::string& own : {file, "blob:https://" + domain + "/1"})
+        EXPECT_TRUE(decide_started_download(pages.app, "main", own)) << own;
+    for (const std::string& other : std::vector<std::string>{
+             cdn, "blob:https://example.org/1", "data:text/csv,a", "about:blank", "not a url"})
+        EXPECT_FALSE(decide_started_download(pages.app, "main", other)) << other;
     handle_load_started(pages.app, "main", "https://example.org/");
-    EXPECT_FALSE(decide_download_response(pages.app, "main", true)) << "a foreign page";
+    EXPECT_FALSE(decide_download_response(pages.app, "main", cdn, true)) << "a foreign page";
+    EXPECT_FALSE(decide_started_download(pages.app, "main", file)) << "a foreign page";
 }
 
 TEST(NewWindow, NumbersPopUpsForTheLifeOfTheProcess) {

@@ -37,7 +37,10 @@ gboolean decide_response(WindowHandle& handle, WebKitPolicyDecision* decision) {
     auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
     if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
     const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response);
-    if (decide_download_response(*handle.app, handle.label, main_frame)) return FALSE;
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    if (decide_download_response(*handle.app, handle.label, uri != nullptr ? uri : "", main_frame))
+        return FALSE;
     webkit_policy_decision_ignore(decision);
     return TRUE;
 }
@@ -220,6 +223,8 @@ WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& en
 }
 
 void connect_web_view_events(WindowHandle& handle) {
+    // What a download started by the view is told apart by.
+    g_object_set_data(G_OBJECT(handle.web_view), "tm-window", &handle);
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
     g_signal_connect(handle.web_view, "load-changed", G_CALLBACK(on_load_changed), &handle);
