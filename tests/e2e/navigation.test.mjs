@@ -38,6 +38,19 @@ function pageAfter(world, since, match, what) {
   return world.standIn.waitForDriver((u, d) => d.time >= since && match(u), { what });
 }
 
+// The page runs `action` from a button of its own that the pointer really clicks: the request
+// carries the user's gesture, as a page's own button or menu item would give it.
+async function clickTo(world, win, page, action) {
+  const { value: box } = await page.run(`
+    const button = Object.assign(document.createElement('button'), { textContent: 'go' });
+    Object.assign(button.style, { position: 'fixed', left: '300px', top: '300px', width: '120px', height: '60px', zIndex: 9999 });
+    button.onclick = () => { button.remove(); ${action} };
+    document.body.append(button);
+    const r = button.getBoundingClientRect();
+    return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+  await world.clickAt(win.id, box);
+}
+
 // The page is still the one on screen: it answers, from where it was, with the history it had.
 async function stillThere(page, href, historyLength) {
   const where = await page.run('return { href: location.href, history: history.length };', { timeout: 5000 });
@@ -116,10 +129,10 @@ for (const { name, go, remembered, returnsTo } of [
 }
 
 test('mail links open the mail client and the page stays', { timeout: 60000 }, async (t) => {
-  const { world, handlers, home } = await navigationWorld(t);
+  const { world, handlers, win, home } = await navigationWorld(t);
   const { value: history } = await home.run('return history.length;');
   const mail = 'mailto:rota@example.com?subject=Shift%20swap';
-  await home.run(`location.href = ${JSON.stringify(mail)};`);
+  await clickTo(world, win, home, `location.href = ${JSON.stringify(mail)};`);
   await waitFor(async () => (await handlers.opened()).length > 0, { what: 'the mail client to be asked' });
   await sleep(SETTLE_MS);
   assert.deepEqual(await handlers.opened(), [{ handler: 'mail', url: mail }]);
@@ -143,8 +156,10 @@ test('window.open: an app URL twice gives two windows, a foreign site only the b
   const first = `https://${DOMAIN}/schedules/first`;
   const second = `https://${DOMAIN}/schedules/second`;
   const since = Date.now();
-  const opened = await home.run(`return [window.open(${JSON.stringify(first)}), window.open(${JSON.stringify(second)}, '_blank', 'width=300,height=200')].map((w) => w === null);`);
-  assert.deepEqual(opened.value, [true, true], 'the page gets no handle on the windows');
+  await clickTo(world, win, home, `
+    window.__opened = [window.open(${JSON.stringify(first)}), window.open(${JSON.stringify(second)}, '_blank', 'width=300,height=200')].map((w) => w === null);`);
+  const opened = await waitFor(async () => (await home.run('return window.__opened;')).value, { what: 'the click to have run' });
+  assert.deepEqual(opened, [true, true], 'the page gets no handle on the windows');
 
   const reports = await Promise.all(
     [first, second].map((url) => world.standIn.waitForReport((u, r) => u.href === url && r.receivedAt >= since, { what: url }))
@@ -172,8 +187,9 @@ test('window.open: an app URL twice gives two windows, a foreign site only the b
   await world.waitForTitle(win.id, TITLES.commands);
 
   const foreign = `https://${FOREIGN}/share?x=1`;
-  const refused = await home.run(`return window.open(${JSON.stringify(foreign)}) === null;`);
-  assert.equal(refused.value, true);
+  await clickTo(world, win, home, `window.__refused = window.open(${JSON.stringify(foreign)}) === null;`);
+  const refused = await waitFor(async () => (await home.run('return window.__refused;')).value, { what: 'the click to have run' });
+  assert.equal(refused, true);
   await waitFor(async () => (await handlers.opened()).length > 0, { what: 'the browser to be asked' });
   await sleep(SETTLE_MS);
   assert.deepEqual(await handlers.opened(), [{ handler: 'browser', url: foreign }]);

@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
-import { sleep } from '../support/wait.mjs';
+import { sleep, waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
@@ -146,3 +146,26 @@ for (const outage of OUTAGES) {
     await world.waitForTitle(win.id, TITLES.schedule(outage.path.split('/').at(-1)));
   });
 }
+
+// Only the window's own page is watched: a frame inside it (an embed, an advertisement) that
+// loads a service page which never answers leaves the window alone, whatever a probe would say.
+test('watchdog: a frame that loads an unanswered service page sends no probe and keeps the window online', { timeout: 60000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  await world.writeState({ lastUrl: HOME, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
+  await world.waitForTitle(win.id, TITLES.commands);
+  assert.equal((await home.run(CHECK_REACHABLE)).value, 'function');
+  world.standIn.stallPage(DOMAIN, '/schedules/framed');
+  // A probe would fail at once, and the window go offline.
+  world.standIn.probeMode = 'close';
+  const probesBefore = world.standIn.probes.length;
+
+  const since = Date.now();
+  await home.run(`document.body.append(Object.assign(document.createElement('iframe'), { src: 'https://${DOMAIN}/schedules/framed' }));`);
+  await waitFor(() => world.standIn.requests.find((r) => r.time >= since && r.path === '/schedules/framed'), { what: 'the frame to ask for its page' });
+  await sleep(WATCH_MS + 4000);
+  assert.equal(world.standIn.probes.length, probesBefore, 'no probe');
+  assert.equal(await world.x.title(win.id), TITLES.commands, 'the window keeps its page');
+});

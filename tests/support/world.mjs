@@ -263,6 +263,19 @@ export class TestWorld {
     );
   }
 
+  // A real click of the pointer in the middle of a box of the window's page (as
+  // getBoundingClientRect gives it), for a window whose page starts at its top-left corner (the
+  // main window), raised first: the page sees a user's gesture.
+  async clickAt(windowId, { left, top, width, height }) {
+    const { x, y } = await this.x.info(windowId);
+    const at = [x + Math.round(left + width / 2), y + Math.round(top + height / 2)].map(String);
+    // Raised first, so that the click lands in it rather than in a window over it; and a move
+    // with --sync waits for the pointer to move, so it starts from elsewhere.
+    await this.x.exec('xdotool', ['windowactivate', '--sync', String(windowId)]);
+    await this.x.exec('xdotool', ['mousemove', String(Number(at[0]) + 1), String(Number(at[1]) + 1)]);
+    await this.x.exec('xdotool', ['mousemove', '--sync', ...at, 'click', '1']);
+  }
+
   async waitForTitle(windowId, expected, { timeout = 20000 } = {}) {
     return waitFor(async () => ((await this.x.title(windowId)) === expected ? expected : null), {
       timeout,

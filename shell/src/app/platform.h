@@ -113,6 +113,13 @@ public:
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
     // Loads the page the web view shows again, in a new web process when its own has ended.
     virtual void reload(std::string_view label) = 0;
+    // Takes the web view off the page it shows, from outside the page's reach: nothing the
+    // page's scripts do can stop or redirect it.  Goes to the newest entry of the web view's
+    // back list whose URL keep accepts (the entry's URL after any redirect), or loads fallback
+    // when no entry does.
+    virtual void leave_page(std::string_view label,
+                            const std::function<bool(std::string_view url)>& keep,
+                            std::string_view fallback) = 0;
     virtual std::string engine_user_agent() = 0;  // the engine's own default user agent
 
     // --- The process: main loop, clock, start and end ------------------------------------------

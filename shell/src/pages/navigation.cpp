@@ -1,7 +1,7 @@
 #include "pages/navigation.h"
 
 #include <chrono>
-#include <nlohmann/json.hpp>
+#include <utility>
 
 #include "build_settings.h"
 #include "desktop/open_external.h"
@@ -16,29 +16,28 @@ bool is_http(const url::Url& url) {
     return url.scheme() == "http" || url.scheme() == "https";
 }
 
-bool belongs_inside(const url::Url& url) {
-    return is_internal_url(url) || is_app_url(url) || is_auth_url(url);
-}
-
 }  // namespace
 
-bool allow_navigation(App& app, std::string_view label, const url::Url& target) {
-    if (is_internal_url(target)) return true;
-    if (is_app_url(target) || is_auth_url(target)) {
-        arm(app, label, target);
-        return true;
-    }
-    // A foreign site is let through here and sent away once it starts loading: a redirect can
-    // only be seen then, and the rule is the same for every road to it.
+bool allow_navigation(App& app, std::string_view label, const url::Url& target, bool user_gesture) {
+    // A window whose top document is foreign is on its way back: its page, or a frame of it,
+    // may not go on anywhere else, which would also cancel the way back.
+    if (shows_foreign_document(app.state, label)) return is_inside_url(target);
+    // Frames make their own documents; at the top of a window, what one is worth is decided by
+    // its origin once it commits.
+    if (is_inside_url(target) || is_page_made_url(target)) return true;
+    // A foreign site is let through here and sent away once it commits: a redirect can only be
+    // seen then, and the rule is the same for every road to it.  In a frame it stays.
     if (is_http(target)) return true;
-    if (is_system_scheme(target.scheme())) {
-        open_external(app, target.href());
-        return false;
-    }
+    if (is_system_scheme(target.scheme()) && user_gesture) open_external(app, target.href());
     return false;
 }
 
-void open_new_window(App& app, const url::Url& target) {
+void watch_top_navigation(App& app, std::string_view label, const url::Url& target) {
+    if (is_app_url(target) || is_auth_url(target)) arm(app, label, target);
+}
+
+void open_new_window(App& app, const url::Url& target, bool user_gesture) {
+    if (!user_gesture) return;
     if (is_app_url(target) || is_auth_url(target)) {
         const std::string label = "page-" + std::to_string(++app.state.secondary_windows.counter);
         // Built on the main loop once the engine's callback has returned: a web view is not
@@ -51,17 +50,76 @@ void open_new_window(App& app, const url::Url& target) {
     if (is_openable_externally(target)) open_external(app, target.href());
 }
 
-void send_foreign_page_away(App& app, std::string_view label, const url::Url& page) {
-    if (belongs_inside(page)) return;
-    if (is_openable_externally(page)) open_external(app, page.href());
-    app.platform.evaluate_script(
-        label, step_back_script(last_url(app.state).value_or(default_start_url())));
+bool shows_inside_document(const AppState& state, std::string_view label) {
+    const auto found = state.top_documents.shown.find(std::string(label));
+    return found != state.top_documents.shown.end() && found->second.inside;
 }
 
-std::string step_back_script(std::string_view fallback) {
-    const std::string quoted = nlohmann::json(std::string(fallback))
-                                   .dump(-1, ' ', false, nlohmann::json::error_handler_t::replace);
-    return "history.length > 1 ? history.back() : location.replace(" + quoted + ")";
+bool shows_foreign_document(const AppState& state, std::string_view label) {
+    const auto found = state.top_documents.shown.find(std::string(label));
+    return found != state.top_documents.shown.end() && !found->second.inside;
+}
+
+namespace {
+
+bool belongs_inside(std::string_view url) {
+    const auto entry = url::parse(url);
+    return entry && is_inside_url(*entry);
+}
+
+// The way back can be cut short: a navigation the foreign page starts cancels it, even one the
+// shell then refuses.  While the same foreign document is still shown, the window sets out
+// again, a few times.
+void leave_foreign_document(App& app, const std::string& label, std::uint64_t document,
+                            int tries_left) {
+    app.platform.leave_page(label, belongs_inside, fallback_url(app.state));
+    if (tries_left == 0) return;
+    app.platform.after(leave_retry_delay, [&app, label, document, tries_left] {
+        const auto found = app.state.top_documents.shown.find(label);
+        if (found == app.state.top_documents.shown.end() || found->second.inside ||
+            found->second.count != document || !app.platform.has_window(label))
+            return;
+        leave_foreign_document(app, label, document, tries_left - 1);
+    });
+}
+
+}  // namespace
+
+void settle_top_document(App& app, std::string_view label, const url::Url& page) {
+    const bool came_from_inside = shows_inside_document(app.state, label);
+    auto& shown = app.state.top_documents.shown[std::string(label)];
+    shown.inside = is_inside_document(page, came_from_inside);
+    ++shown.count;
+    if (shown.inside) return;
+    // Only a page the window was sent to from the shell's, the service's or a sign-in page goes
+    // to the browser: one a foreign page went on to is that page's doing.
+    if (came_from_inside && is_openable_externally(page)) open_external(app, page.href());
+    leave_foreign_document(app, std::string(label), shown.count, leave_retries);
+}
+
+std::string fallback_url(const AppState& state) {
+    // The state file is anyone's to write: what it remembers is used only when it is the
+    // service's.
+    if (const auto remembered = last_url(state)) {
+        if (const auto parsed = url::parse(*remembered); parsed && is_app_url(*parsed))
+            return parsed->href();
+    }
+    return default_start_url();
+}
+
+bool allow_download_response(App& app, std::string_view label, std::string_view url,
+                             bool main_frame) {
+    if (!main_frame || !shows_inside_document(app.state, label)) return false;
+    app.state.top_documents.shown[std::string(label)].download_let_through = url;
+    return true;
+}
+
+bool allow_started_download(App& app, std::string_view label, std::string_view url) {
+    if (!shows_inside_document(app.state, label)) return false;
+    auto& shown = app.state.top_documents.shown[std::string(label)];
+    if (std::exchange(shown.download_let_through, {}) == url) return true;
+    const auto parsed = url::parse(url);
+    return parsed && parsed->scheme() != "about" && is_inside_document(*parsed, false);
 }
 
 }  // namespace tallowmere

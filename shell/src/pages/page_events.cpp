@@ -16,21 +16,36 @@
 namespace tallowmere {
 
 // A URL the parser refuses belongs to no class, and goes nowhere.
-bool decide_navigation(App& app, std::string_view label, std::string_view url) {
+bool decide_navigation(App& app, std::string_view label, std::string_view url, bool user_gesture) {
     const auto parsed = url::parse(url);
-    return parsed && allow_navigation(app, label, *parsed);
+    return parsed && allow_navigation(app, label, *parsed, user_gesture);
 }
 
-void handle_new_window_request(App& app, std::string_view, std::string_view url) {
-    if (const auto parsed = url::parse(url)) open_new_window(app, *parsed);
+void handle_new_window_request(App& app, std::string_view, std::string_view url,
+                               bool user_gesture) {
+    if (const auto parsed = url::parse(url)) open_new_window(app, *parsed, user_gesture);
+}
+
+void handle_load_begun(App& app, std::string_view label, std::string_view url) {
+    if (const auto parsed = url::parse(url)) watch_top_navigation(app, label, *parsed);
 }
 
 // The watchdog's record comes first, so that a foreign page that started still settles the
-// navigation that led to it.
+// navigation that led to it.  A document whose address the parser refuses belongs nowhere.
 void handle_load_started(App& app, std::string_view label, std::string_view url) {
     mark_started(app, label);
     note_shown_page(app, label, url);
-    if (const auto parsed = url::parse(url)) send_foreign_page_away(app, label, *parsed);
+    const auto parsed = url::parse(url);
+    settle_top_document(app, label, parsed ? *parsed : url::Url{});
+}
+
+bool decide_download_response(App& app, std::string_view label, std::string_view url,
+                              bool main_frame) {
+    return allow_download_response(app, label, url, main_frame);
+}
+
+bool decide_started_download(App& app, std::string_view label, std::string_view url) {
+    return allow_started_download(app, label, url);
 }
 
 // No failure leaves the window as it was without a word, nor blank:

@@ -7,14 +7,26 @@
 
 namespace tallowmere {
 
-// True when the web view may go to the URL (top frame or sub-frame navigation).
-bool decide_navigation(App& app, std::string_view label, std::string_view url);
+// True when the web view may go to the URL (top frame or sub-frame navigation).  user_gesture:
+// the user's click or key asked for it.
+bool decide_navigation(App& app, std::string_view label, std::string_view url, bool user_gesture);
 // A page asked for a new window (window.open or a target=_blank link); the engine's request
 // itself is always refused, whatever this does.
-void handle_new_window_request(App& app, std::string_view label, std::string_view url);
+void handle_new_window_request(App& app, std::string_view label, std::string_view url,
+                               bool user_gesture);
+// A top-frame load began (nothing of it arrived yet), with the URL it asks for.  Sub-frames'
+// loads never come here.
+void handle_load_begun(App& app, std::string_view label, std::string_view url);
 // A top-frame load began to arrive: the engine has the page's answer and shows it from now on.
 // The URL is the one being loaded.
 void handle_load_started(App& app, std::string_view label, std::string_view url);
+// A response the engine cannot show, for the URL, which would become a download: true when it
+// may.  main_frame: it answers the top frame's own navigation.
+bool decide_download_response(App& app, std::string_view label, std::string_view url,
+                              bool main_frame);
+// A download of the URL started from the window (a link's download attribute, or a response
+// let through above): true when it may go on.
+bool decide_started_download(App& app, std::string_view label, std::string_view url);
 // A top-frame load ended with its page shown.
 void handle_load_finished(App& app, std::string_view label, std::string_view url);
 // How a top-frame load ended without its page.

@@ -8,13 +8,6 @@
 namespace tallowmere {
 namespace {
 
-// The platform's own schemes (the asset origin, local files, the command channel) and the
-// engine's; pages on them are the shell's, never the web's.
-constexpr std::array<std::string_view, 6> internal_schemes = {
-    settings::asset_scheme, "asset", "ipc", "data", "blob", "about"};
-
-constexpr std::string_view asset_scheme_localhost_suffix = ".localhost";
-
 // A host names the same site with one trailing dot (the DNS root) as without it; two or more
 // make a name no resolver takes, which is no host of ours.  The bridge reads hosts the same way.
 std::string_view without_root_dot(std::string_view host) {
@@ -24,13 +17,6 @@ std::string_view without_root_dot(std::string_view host) {
 
 bool is_https_with_host(const url::Url& url) {
     return url.scheme() == "https" && url.host().has_value();
-}
-
-bool is_internal_host(std::string_view host) {
-    if (host == "ipc.localhost" || host == "asset.localhost") return true;
-    return host.size() == settings::asset_scheme.size() + asset_scheme_localhost_suffix.size() &&
-           host.starts_with(settings::asset_scheme) &&
-           host.ends_with(asset_scheme_localhost_suffix);
 }
 
 bool route_matches(std::string_view route, std::string_view path) {
@@ -64,11 +50,33 @@ bool is_auth_url(const url::Url& url) {
     return std::ranges::find(settings::sign_in_hosts, name) != settings::sign_in_hosts.end();
 }
 
+// The app scheme is the one the platform serves itself (the launch page and its assets); no
+// host name is, so an address on one, "localhost" names included, is some web server's.
 bool is_internal_url(const url::Url& url) {
-    const std::string& scheme = url.scheme();
-    if (scheme.empty()) return false;
-    if (std::ranges::find(internal_schemes, scheme) != internal_schemes.end()) return true;
-    return (scheme == "http" || scheme == "https") && url.host() && is_internal_host(*url.host());
+    return url.scheme() == settings::asset_scheme;
+}
+
+bool is_inside_url(const url::Url& url) {
+    return is_internal_url(url) || is_app_url(url) || is_auth_url(url);
+}
+
+bool is_page_made_url(const url::Url& url) {
+    return url.scheme() == "about" || url.scheme() == "data" || url.scheme() == "blob";
+}
+
+// A document's owner is its origin, not its URL's scheme.  A blob: document has the origin of
+// the URL inside it (blob:https://<service host>/<id> is the service's; one made on the launch
+// page or anywhere else is not).  A data: document's origin is opaque: it belongs to no one,
+// so never inside.  An about:blank or about:srcdoc document has its maker's origin, and at the
+// top of a window its maker is the document shown before it.
+bool is_inside_document(const url::Url& url, bool made_by_inside) {
+    if (url.scheme() == "about") return made_by_inside;
+    if (url.scheme() == "data") return false;
+    if (url.scheme() == "blob") {
+        const auto origin = url::parse(url.origin());
+        return origin && (is_app_url(*origin) || is_auth_url(*origin));
+    }
+    return is_inside_url(url);
 }
 
 bool is_system_scheme(std::string_view scheme) {

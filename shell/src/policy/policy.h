@@ -34,7 +34,15 @@ std::string default_start_url();
 bool is_app_host(std::string_view host);
 bool is_app_url(const url::Url& url);
 bool is_auth_url(const url::Url& url);
+// The shell's own pages: its app scheme, the one scheme the platform serves.
 bool is_internal_url(const url::Url& url);
+// The shell's own pages, the service's and the sign-in pages: what a window may keep.
+bool is_inside_url(const url::Url& url);
+// A document a page makes itself rather than fetches (about:blank, about:srcdoc, data:, blob:).
+bool is_page_made_url(const url::Url& url);
+// Whether a window may keep the top-level document at the URL, by the document's origin.
+// made_by_inside: the document the window showed before it belongs inside.
+bool is_inside_document(const url::Url& url, bool made_by_inside);
 // One of the build's system schemes (settings::system_schemes), the bridge's list too.
 bool is_system_scheme(std::string_view scheme);
 bool is_openable_externally(const url::Url& url);

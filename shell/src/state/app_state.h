@@ -84,6 +84,18 @@ struct AppState {
         std::map<std::string, std::string> shown;
     } page_loads;
 
+    // The top-level document each window shows, by window: whether it belongs inside the shell,
+    // and how many have committed in the window.  A window without an entry has shown none yet.
+    struct TopDocuments {
+        struct Shown {
+            bool inside = false;
+            std::uint64_t count = 0;
+            // The top frame's response last let through to become a download.
+            std::string download_let_through;
+        };
+        std::map<std::string, Shown> shown;
+    } top_documents;
+
     // When each window's web process last ended abnormally and the window reloaded its page;
     // the window's run of ends that sent it to the launch page (how many, the latest when), which
     // sets how long that page waits before it goes back; and the pages that ended twice in a row

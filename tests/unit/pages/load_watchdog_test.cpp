@@ -44,8 +44,8 @@ std::vector<std::string> probes_for(const std::vector<Event>& events, int until 
         for (const auto& e : events) {
             if (e.at != ms) continue;
             switch (e.kind) {
-                case Event::navigate:
-                    decide_navigation(app, e.label, e.url);
+                case Event::navigate:  // a top-frame load begins
+                    handle_load_begun(app, e.label, e.url);
                     break;
                 case Event::started:
                     handle_load_started(app, e.label, e.url);
@@ -161,7 +161,7 @@ TEST(LoadWatchdog, APageOnScreenThatCannotAskForTheOfflinePageIsSentThere) {
         App app{platform, {}};
         platform.add_window("main");
         if (c.shown) handle_load_started(app, "main", *c.shown);
-        decide_navigation(app, "main", schedules);
+        handle_load_begun(app, "main", schedules);
         platform.advance(load_watch_limit - 1ms);
         const auto& window = *platform.window("main");
         const auto before = std::make_pair(window.scripts.size(), window.navigations.size());
@@ -219,7 +219,7 @@ TEST(LoadWatchdog, EveryFailedLoadEndsSomewhereThatSaysSo) {
         App app{platform, {}};
         platform.add_window("main");
         if (c.shown) handle_load_started(app, "main", *c.shown);
-        if (c.watched) decide_navigation(app, "main", *c.watched);
+        if (c.watched) handle_load_begun(app, "main", *c.watched);
         const bool engine_page = handle_load_failed(app, "main", c.failing, c.failure);
         platform.advance(load_watch_limit + 1ms);
         std::vector<std::string> outcomes;

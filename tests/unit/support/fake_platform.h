@@ -28,6 +28,10 @@ struct FakeWindow {
     double zoom = 1.0;
     std::vector<std::string> scripts;
     std::vector<std::string> navigations;
+    // The web view's back list, newest first, as the test sets it; leave_page walks it and
+    // writes down where the window went: "back to <url>" or "load <url>".
+    std::vector<std::string> back_list;
+    std::vector<std::string> left_for;
     bool controls_visible = true;
     bool maximized = false;
     int printed = 0;
@@ -220,6 +224,14 @@ public:
     }
     void reload(std::string_view label) override {
         apply("reload", label, [](FakeWindow& w) { ++w.reloads; });
+    }
+    void leave_page(std::string_view label, const std::function<bool(std::string_view)>& keep,
+                    std::string_view fallback) override {
+        apply("leave", label, [&](FakeWindow& w) {
+            const auto entry = std::ranges::find_if(w.back_list, keep);
+            w.left_for.push_back(entry != w.back_list.end() ? "back to " + *entry
+                                                            : "load " + std::string(fallback));
+        });
     }
     void after(std::chrono::milliseconds delay, std::function<void()> task) override {
         timers.push_back({clock + delay, std::move(task)});

@@ -6,6 +6,8 @@
 #include <string>
 
 #include "desktop/download_handling.h"
+#include "pages/page_events.h"
+#include "platform/gtk/window_handle.h"
 
 namespace tallowmere::gtk {
 
@@ -67,6 +69,16 @@ void follow_download(App& app, WebKitDownload* download) {
     WebKitURIRequest* request = webkit_download_get_request(download);
     const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
     const std::string url = uri != nullptr ? uri : "";
+    // A download a window's page started runs only if the core lets it; one without a window
+    // (none here starts so) is the session's own.
+    if (WebKitWebView* view = webkit_download_get_web_view(download)) {
+        const auto* handle =
+            static_cast<WindowHandle*>(g_object_get_data(G_OBJECT(view), "tm-window"));
+        if (handle == nullptr || !decide_started_download(app, handle->label, url)) {
+            webkit_download_cancel(download);
+            return;
+        }
+    }
     auto* d = new FollowedDownload{&app, handle_download_started(app, url), url};
     g_object_set_data_full(G_OBJECT(download), "tm-download", d,
                            [](gpointer data) { delete static_cast<FollowedDownload*>(data); });

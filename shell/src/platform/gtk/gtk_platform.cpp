@@ -264,6 +264,28 @@ void GtkPlatform::reload(std::string_view label) {
     if (auto* handle = find(label)) webkit_web_view_reload(handle->web_view);
 }
 
+// The web view's own back list, which the page's scripts cannot reach: index -1 is the entry
+// before the current one, and older ones follow.
+void GtkPlatform::leave_page(std::string_view label,
+                             const std::function<bool(std::string_view)>& keep,
+                             std::string_view fallback) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    WebKitBackForwardList* list = webkit_web_view_get_back_forward_list(handle->web_view);
+    GList* back_list = webkit_back_forward_list_get_back_list(list);
+    const auto back = static_cast<int>(g_list_length(back_list));
+    g_list_free(back_list);
+    for (int index = -1; index >= -back; --index) {
+        WebKitBackForwardListItem* item = webkit_back_forward_list_get_nth_item(list, index);
+        const char* uri = item != nullptr ? webkit_back_forward_list_item_get_uri(item) : nullptr;
+        if (uri != nullptr && keep(uri)) {
+            webkit_web_view_go_to_back_forward_list_item(handle->web_view, item);
+            return;
+        }
+    }
+    webkit_web_view_load_uri(handle->web_view, std::string(fallback).c_str());
+}
+
 void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> task) {
     auto interval = static_cast<guint>(std::max<std::chrono::milliseconds::rep>(0, delay.count()));
     g_timeout_add_full(G_PRIORITY_DEFAULT, interval, run_task_once, new Task(std::move(task)),

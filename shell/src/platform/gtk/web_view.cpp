@@ -24,27 +24,53 @@ std::string requested_uri(WebKitNavigationAction* action) {
     return uri != nullptr ? uri : "";
 }
 
-std::string requested_uri(WebKitPolicyDecision* decision) {
+WebKitNavigationAction* navigation_action(WebKitPolicyDecision* decision) {
     auto* navigation = WEBKIT_NAVIGATION_POLICY_DECISION(decision);
-    return requested_uri(webkit_navigation_policy_decision_get_navigation_action(navigation));
+    return webkit_navigation_policy_decision_get_navigation_action(navigation);
+}
+
+bool is_user_gesture(WebKitNavigationAction* action) {
+    return webkit_navigation_action_is_user_gesture(action) != FALSE;
+}
+
+// A response the engine can show is left to it; one it cannot would become a download.
+gboolean decide_response(WindowHandle& handle, WebKitPolicyDecision* decision) {
+    auto* response = WEBKIT_RESPONSE_POLICY_DECISION(decision);
+    if (webkit_response_policy_decision_is_mime_type_supported(response)) return FALSE;
+    const bool main_frame = webkit_response_policy_decision_is_main_frame_main_resource(response);
+    WebKitURIRequest* request = webkit_response_policy_decision_get_request(response);
+    const char* uri = request != nullptr ? webkit_uri_request_get_uri(request) : nullptr;
+    if (decide_download_response(*handle.app, handle.label, uri != nullptr ? uri : "", main_frame))
+        return FALSE;
+    webkit_policy_decision_ignore(decision);
+    return TRUE;
 }
 
 gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
                           WebKitPolicyDecisionType type, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     switch (type) {
-        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION:
-            if (decide_navigation(*handle.app, handle.label, requested_uri(decision))) {
+        case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
+            WebKitNavigationAction* action = navigation_action(decision);
+            std::string uri = requested_uri(action);
+            if (decide_navigation(*handle.app, handle.label, uri, is_user_gesture(action))) {
+                handle.last_allowed_uri = std::move(uri);
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);
             }
             return TRUE;
-        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION:
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_NEW_WINDOW_ACTION: {
             // The engine never opens a window itself; the core builds one when it wants one.
-            handle_new_window_request(*handle.app, handle.label, requested_uri(decision));
+            WebKitNavigationAction* action = navigation_action(decision);
+            handle_new_window_request(*handle.app, handle.label, requested_uri(action),
+                                      is_user_gesture(action));
             webkit_policy_decision_ignore(decision);
             return TRUE;
+        }
+        case WEBKIT_POLICY_DECISION_TYPE_RESPONSE:
+            return decide_response(handle, decision);
         default:
             return FALSE;
     }
@@ -52,7 +78,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
 
 GtkWidget* on_create(WebKitWebView*, WebKitNavigationAction* action, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
-    handle_new_window_request(*handle.app, handle.label, requested_uri(action));
+    handle_new_window_request(*handle.app, handle.label, requested_uri(action),
+                              is_user_gesture(action));
     return nullptr;
 }
 
@@ -69,12 +96,18 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
             // The error page's load follows its failure at once, under the failing URL.
             handle.error_page_load = handle.error_page_for == uri;
             handle.error_page_for.reset();
+            // Emitted for the top frame alone.  A load the shell asked for has its address
+            // already; one a page began is the navigation just let through.
+            if (handle.error_page_load) break;
+            handle_load_begun(*handle.app, handle.label,
+                              uri != handle.shown_uri ? uri : handle.last_allowed_uri);
             break;
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
             // The engine's error page is no document of the failing address's origin.
             handle.committed_uri = handle.error_page_load ? "" : uri;
+            handle.shown_uri = uri;
             if (!std::exchange(handle.error_page_load, false)) {
                 handle_load_started(*handle.app, handle.label, uri);
             }
@@ -216,6 +249,8 @@ WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& en
 }
 
 void connect_web_view_events(WindowHandle& handle) {
+    // What a download started by the view is told apart by.
+    g_object_set_data(G_OBJECT(handle.web_view), "tm-window", &handle);
     g_signal_connect(handle.web_view, "print", G_CALLBACK(on_print), &handle);
     g_signal_connect(handle.web_view, "decide-policy", G_CALLBACK(on_decide_policy), &handle);
     g_signal_connect(handle.web_view, "create", G_CALLBACK(on_create), &handle);
