@@ -109,7 +109,13 @@ std::string fallback_url(const AppState& state) {
 
 bool allow_download_response(App& app, std::string_view label, std::string_view url,
                              bool main_frame) {
-    if (!main_frame || !shows_inside_document(app.state, label)) return false;
+    if (!shows_inside_document(app.state, label)) return false;
+    // A frame's file comes from the service's or a sign-in host's own server, or not at all: a
+    // frame of another site is no page of the window's.
+    if (!main_frame) {
+        const auto parsed = url::parse(url);
+        if (!parsed || !is_inside_url(*parsed)) return false;
+    }
     app.state.top_documents.shown[std::string(label)].download_let_through = url;
     return true;
 }

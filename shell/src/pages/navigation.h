@@ -50,8 +50,9 @@ bool shows_foreign_document(const AppState& state, std::string_view label);
 // service's, else the default start URL.
 std::string fallback_url(const AppState& state);
 
-// Whether a response the engine cannot show may become a download: only the top frame's own
-// navigation, while the window shows a page that belongs inside.
+// Whether a response the engine cannot show may become a download: while the window shows a
+// page that belongs inside, the top frame's own navigation, or a frame's file from the service's
+// or a sign-in host's own server.
 bool allow_download_response(App& app, std::string_view label, std::string_view url,
                              bool main_frame);
 // Whether a download that started from the window may go on: the window shows a page that

@@ -264,6 +264,7 @@ TEST(Downloads, OnlyTheTopFrameOfAPageThatBelongsInsideMayStartOne) {
     EXPECT_FALSE(decide_started_download(pages.app, "main", file)) << "nothing shown yet";
     handle_load_started(pages.app, "main", "https://" + domain + "/schedules");
     EXPECT_FALSE(decide_download_response(pages.app, "main", cdn, false)) << "a frame";
+    EXPECT_TRUE(decide_download_response(pages.app, "main", file, false)) << "a service frame";
     EXPECT_FALSE(decide_started_download(pages.app, "main", cdn)) << "a frame's own file";
     EXPECT_TRUE(decide_download_response(pages.app, "main", cdn, true));
     EXPECT_TRUE(decide_started_download(pages.app, "main", cdn)) << "the response let through";
