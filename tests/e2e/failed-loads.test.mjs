@@ -74,7 +74,7 @@ for (const step of SIGN_IN_STEPS) {
 
 test("a pop-up whose first page fails shows the offline page, not a blank window", { timeout: 90000 }, async (t) => {
   const { world, shell, win, home } = await startOnHome(t);
-  await home.run(`return window.open(${JSON.stringify(`https://${UNTRUSTED}/schedules/9`)}) === null;`);
+  await world.clickToRun(win.id, home, `window.open(${JSON.stringify(`https://${UNTRUSTED}/schedules/9`)});`);
   const popup = await waitFor(async () => (await world.x.appWindows(shell.wmClass)).find((w) => w.id !== win.id && w.viewable), {
     what: 'the pop-up window'
   });

@@ -38,19 +38,6 @@ function pageAfter(world, since, match, what) {
   return world.standIn.waitForDriver((u, d) => d.time >= since && match(u), { what });
 }
 
-// The page runs `action` from a button of its own that the pointer really clicks: the request
-// carries the user's gesture, as a page's own button or menu item would give it.
-async function clickTo(world, win, page, action) {
-  const { value: box } = await page.run(`
-    const button = Object.assign(document.createElement('button'), { textContent: 'go' });
-    Object.assign(button.style, { position: 'fixed', left: '300px', top: '300px', width: '120px', height: '60px', zIndex: 9999 });
-    button.onclick = () => { button.remove(); ${action} };
-    document.body.append(button);
-    const r = button.getBoundingClientRect();
-    return { left: r.left, top: r.top, width: r.width, height: r.height };`);
-  await world.clickAt(win.id, box);
-}
-
 // The page is still the one on screen: it answers, from where it was, with the history it had.
 async function stillThere(page, href, historyLength) {
   const where = await page.run('return { href: location.href, history: history.length };', { timeout: 5000 });
@@ -132,7 +119,7 @@ test('mail links open the mail client and the page stays', { timeout: 60000 }, a
   const { world, handlers, win, home } = await navigationWorld(t);
   const { value: history } = await home.run('return history.length;');
   const mail = 'mailto:rota@example.com?subject=Shift%20swap';
-  await clickTo(world, win, home, `location.href = ${JSON.stringify(mail)};`);
+  await world.clickToRun(win.id, home, `location.href = ${JSON.stringify(mail)};`);
   await waitFor(async () => (await handlers.opened()).length > 0, { what: 'the mail client to be asked' });
   await sleep(SETTLE_MS);
   assert.deepEqual(await handlers.opened(), [{ handler: 'mail', url: mail }]);
@@ -156,7 +143,7 @@ test('window.open: an app URL twice gives two windows, a foreign site only the b
   const first = `https://${DOMAIN}/schedules/first`;
   const second = `https://${DOMAIN}/schedules/second`;
   const since = Date.now();
-  await clickTo(world, win, home, `
+  await world.clickToRun(win.id, home, `
     window.__opened = [window.open(${JSON.stringify(first)}), window.open(${JSON.stringify(second)}, '_blank', 'width=300,height=200')].map((w) => w === null);`);
   const opened = await waitFor(async () => (await home.run('return window.__opened;')).value, { what: 'the click to have run' });
   assert.deepEqual(opened, [true, true], 'the page gets no handle on the windows');
@@ -187,7 +174,7 @@ test('window.open: an app URL twice gives two windows, a foreign site only the b
   await world.waitForTitle(win.id, TITLES.commands);
 
   const foreign = `https://${FOREIGN}/share?x=1`;
-  await clickTo(world, win, home, `window.__refused = window.open(${JSON.stringify(foreign)}) === null;`);
+  await world.clickToRun(win.id, home, `window.__refused = window.open(${JSON.stringify(foreign)}) === null;`);
   const refused = await waitFor(async () => (await home.run('return window.__refused;')).value, { what: 'the click to have run' });
   assert.equal(refused, true);
   await waitFor(async () => (await handlers.opened()).length > 0, { what: 'the browser to be asked' });

@@ -276,6 +276,19 @@ export class TestWorld {
     await this.x.exec('xdotool', ['mousemove', '--sync', ...at, 'click', '1']);
   }
 
+  // The page runs `action` from a button of its own that the pointer really clicks: what the
+  // action asks for carries the user's gesture, as a page's own button or menu item gives it.
+  async clickToRun(windowId, page, action) {
+    const { value: box } = await page.run(`
+      const button = Object.assign(document.createElement('button'), { textContent: 'go' });
+      Object.assign(button.style, { position: 'fixed', left: '300px', top: '300px', width: '120px', height: '60px', zIndex: 9999 });
+      button.onclick = () => { button.remove(); ${action} };
+      document.body.append(button);
+      const r = button.getBoundingClientRect();
+      return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+    await this.clickAt(windowId, box);
+  }
+
   async waitForTitle(windowId, expected, { timeout = 20000 } = {}) {
     return waitFor(async () => ((await this.x.title(windowId)) === expected ? expected : null), {
       timeout,
