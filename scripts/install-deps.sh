@@ -14,6 +14,8 @@ packages=(
     python3-gi dunst
     # a real status-icon panel: a StatusNotifierItem watcher and a tray that hosts the items
     haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+    # a real dock that draws the launcher entry's count and progress, and its window matcher
+    plank bamfdaemon
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
     # packaging: the icons from their SVG, the .deb's dependencies, and the checks of the

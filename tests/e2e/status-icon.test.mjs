@@ -4,19 +4,19 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
-import { mkdir, readFile } from 'node:fs/promises';
+import { readFile } from 'node:fs/promises';
 import path from 'node:path';
-import { fileURLToPath } from 'node:url';
+import { installAppIcon } from '../support/desktop-entries.mjs';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 import { startStatusTray } from '../support/status-tray.mjs';
+import { differingBox } from '../support/pictures.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
 const NAME = settings.productName;
-const ICON = fileURLToPath(new URL('../../packaging/icons/icon.svg', import.meta.url));
 // Long enough for a registration that was going to come to have come.
 const SETTLE_MS = 2000;
 
@@ -107,13 +107,6 @@ test('a panel that comes after the shell finds the item once it has a host; the 
   }
 });
 
-// The box in which two pictures of one size differ ({ x, y, width, height }), or null.
-async function differing(world, before, after) {
-  const out = await world.x.exec('convert', [before, after, '-compose', 'difference', '-composite', '-fuzz', '4%', '-format', '%@', 'info:']);
-  const m = /^(\d+)x(\d+)\+(\d+)\+(\d+)$/.exec(out.trim());
-  return m && Number(m[1]) > 1 ? { width: Number(m[1]), height: Number(m[2]), x: Number(m[3]), y: Number(m[4]) } : null;
-}
-
 // A click (or another button) at a point of the screen, the pointer moved there first.
 async function clickScreen(world, x, y, button = 1) {
   const at = [Math.round(x), Math.round(y)];
@@ -126,9 +119,7 @@ test('a real tray shows the icon; its menu shows the hidden window; its tooltip 
   const world = await TestWorld.create(t);
   // The app's icon in the desktop's icon theme, as an installed app has it: the item names it
   // and sends no picture of its own, so without it the tray shows nothing.
-  const icons = path.join(world.dirs.data, 'icons', 'hicolor', '32x32', 'apps');
-  await mkdir(icons, { recursive: true });
-  await world.x.exec('rsvg-convert', ['-w', '32', '-h', '32', '-o', path.join(icons, `${APP_ID}.png`), ICON]);
+  await installAppIcon({ dataHome: world.dirs.data, appId: APP_ID });
   const tray = await startStatusTray({ env: world.baseEnv, x: world.x });
   t.after(() => tray.stop());
   const empty = path.join(world.output, 'tray-empty.png');
@@ -146,7 +137,7 @@ test('a real tray shows the icon; its menu shows the hidden window; its tooltip 
   const withIcon = path.join(world.output, 'tray-with-the-icon.png');
   const icon = await waitFor(async () => {
     await tray.shot(withIcon);
-    return differing(world, empty, withIcon);
+    return differingBox(empty, withIcon);
   }, { timeout: 15000, what: 'the icon in the tray', last: async () => JSON.stringify(await tray.watcher()) + tray.said.join('') });
   assert.ok(icon.width <= 40 && icon.height <= 32, `one icon's room in the tray: ${JSON.stringify(icon)}`);
   const at = { x: tray.bar.x + icon.x + icon.width / 2, y: tray.bar.y + icon.y + icon.height / 2 };
