@@ -75,6 +75,7 @@ test('at scale 2 the controls are drawn sharp in their band and the page keeps t
       assert.ok(Math.abs(at.logoPixels.width - 28 * scale) <= 2 && Math.abs(at.logoPixels.height - 28 * scale) <= 2, `the logo is drawn ${28 * scale} px wide: ${JSON.stringify(at.logoPixels)}`);
     });
   }
+  assert.ok(seen[1] && seen[2], 'the band read at both scales');
   const [one, two] = [seen[1], seen[2]];
   assert.deepEqual(two.report.props, one.report.props, 'the band the page keeps clear, in CSS pixels, as at scale 1');
   assert.deepEqual(two.report.viewport, one.report.viewport, 'the page has the logical size it has at scale 1');
@@ -105,6 +106,7 @@ test('at scale 2 the window has the default and smallest size of scale 1 in logi
       sizes[scale] = { placed: { width: placed.width, height: placed.height }, smallest: await sizeOf(world, win.id) };
     });
   }
+  assert.ok(sizes[1] && sizes[2], 'the sizes measured at both scales');
   const double = ({ width, height }) => ({ width: width * 2, height: height * 2 });
   assert.deepEqual(sizes[2].placed, double(sizes[1].placed), `the first size, twice that of scale 1: ${JSON.stringify(sizes)}`);
   assert.deepEqual(sizes[2].smallest, double(sizes[1].smallest), `the smallest size, twice that of scale 1: ${JSON.stringify(sizes)}`);
