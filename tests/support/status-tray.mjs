@@ -18,7 +18,10 @@ const TRAY_CLASS = 'gtk-sni-tray-standalone';
 // Starts the watcher and the tray on the display and bus of `env` (the tray at the top right of
 // the screen), and resolves once the tray's bar is on the screen. `x` is the display's X11.
 // The result: `bar` (the bar's geometry), `shot(file)` (a picture of the bar), `windows()` (the
-// tray's other windows on the screen now: its menus and tooltips), and `stop()`.
+// tray's other windows on the screen now: its menus and tooltips) and `waitForWindow(what)`
+// (the first of them once there is one), `settle()` (a pause for a menu that has just opened
+// to take clicks), `watcher()` (the items the watcher holds and whether a host is registered),
+// `said` (what the programs wrote to stderr), and `stop()`.
 export async function startStatusTray({ env, x, log = () => {} }) {
   const children = [];
   const said = [];
