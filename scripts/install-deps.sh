@@ -12,6 +12,10 @@ packages=(
     # the end-to-end tests' stand-in settings portal (Python with the GObject bindings), and a
     # real notification server that reads bodies as markup
     python3-gi dunst
+    # a real status-icon panel: a StatusNotifierItem watcher and a tray that hosts the items
+    haskell-status-notifier-item-utils haskell-gtk-sni-tray-utils
+    # a real dock that draws the launcher entry's count and progress, and its window matcher
+    plank bamfdaemon
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
     # packaging: the icons from their SVG, the .deb's dependencies, and the checks of the

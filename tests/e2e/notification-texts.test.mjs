@@ -4,9 +4,12 @@
 // does not (the stand-in as it is by default).
 
 import { test } from 'node:test';
+import { readdir } from 'node:fs/promises';
+import path from 'node:path';
 import assert from 'node:assert/strict';
 import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { DOWNLOAD_PATH } from '../support/stand-in.mjs';
 import { waitFor } from '../support/wait.mjs';
 
 const TITLE = 'Rota <week 3>.pdf';
@@ -23,7 +26,7 @@ async function startOnCommands(world) {
     what: 'the command page'
   });
   await world.waitForTitle(win.id, TITLES.commands);
-  return { shell, page };
+  return { shell, win, page };
 }
 
 async function notify(page, title, body) {
@@ -31,20 +34,59 @@ async function notify(page, title, body) {
   assert.deepEqual(outcome.ok ? { value: outcome.value } : { error: outcome.error }, { value: null });
 }
 
-test('dunst shows every word of the body, and no markup of it', { timeout: 90000 }, async (t) => {
+// What dunst has shown, once it has `count` notifications in its history.
+async function shownByDunst(dunst, count) {
+  return waitFor(async () => {
+    const all = await dunst.shown();
+    return all.length >= count ? all : null;
+  }, { what: `${count} notification(s) in dunst` });
+}
+
+// The page's notification, as dunst draws it: the title and the body exactly as written, each
+// character that means something in markup among them; a click on the bubble brings the hidden
+// main window back.
+for (const { name, title, body } of [
+  { name: 'the body', title: TITLE, body: BODY },
+  { name: 'the title', title: 'Swaps & cover <3> for "Ana" > Rui', body: 'plain' }
+]) {
+  test(`dunst shows every word of ${name}, and no markup of it; a click brings the window back`, { timeout: 90000 }, async (t) => {
+    const world = await TestWorld.create(t);
+    await world.installApp();
+    const dunst = await world.startDunst();
+    const { shell, win, page } = await startOnCommands(world);
+    await notify(page, title, body);
+    await waitFor(async () => (await dunst.displayed()) === 1, { what: 'the bubble on the screen' });
+    await world.x.close(win.id);
+    await waitFor(async () => !(await world.x.info(win.id)).viewable, { what: 'the main window to hide' });
+    await dunst.click();
+    await world.mainWindow(shell, { what: 'the main window back after a click on the bubble' });
+
+    const [shown] = await shownByDunst(dunst, 1);
+    assert.equal(shown.summary, title, 'the title as written');
+    assert.equal(shown.text, `${title}\n${body}`, `what dunst draws, from its markup ${JSON.stringify(shown.message)}`);
+    assert.doesNotMatch(dunst.said, /markup/i, 'dunst had no markup to complain about');
+    assert.ok(shell.running);
+  });
+}
+
+test("dunst shows a finished download's notification with the file's name as written", { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
   await world.installApp();
   const dunst = await world.startDunst();
-  const { shell, page } = await startOnCommands(world);
-  await notify(page, TITLE, BODY);
-  const [shown] = await waitFor(async () => {
-    const all = await dunst.shown();
-    return all.length ? all : null;
-  }, { what: 'the notification in dunst' });
-  assert.equal(shown.summary, TITLE, 'the title as written');
-  assert.equal(shown.text, `${TITLE}\n${BODY}`, `what dunst draws, from its markup ${JSON.stringify(shown.message)}`);
+  const { win, page } = await startOnCommands(world);
+  const name = 'Swaps & cover <week 3>.pdf';
+  const href = `${DOWNLOAD_PATH}?${new URLSearchParams({ name, size: 100 })}`;
+  // The user clicks the page's download link.
+  await world.clickToRun(win.id, page, `
+    const link = Object.assign(document.createElement('a'), { href: ${JSON.stringify(href)}, download: '' });
+    document.body.append(link);
+    link.click();`);
+  const [shown] = await shownByDunst(dunst, 1);
+  const saved = await readdir(path.join(world.dirs.home, 'Downloads'));
+  assert.equal(saved.length, 1, `one file saved: ${saved}`);
+  assert.equal(shown.text, `Download complete\n${saved[0]} was saved to Downloads.`, `from its markup ${JSON.stringify(shown.message)}`);
+  assert.match(saved[0], /&/, 'the name keeps its ampersand');
   assert.doesNotMatch(dunst.said, /markup/i, 'dunst had no markup to complain about');
-  assert.ok(shell.running);
 });
 
 // What the server is handed, by what it announces.

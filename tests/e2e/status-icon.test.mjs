@@ -5,10 +5,14 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { installAppIcon } from '../support/desktop-entries.mjs';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
+import { startStatusTray } from '../support/status-tray.mjs';
+import { differingBox } from '../support/pictures.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
@@ -101,4 +105,69 @@ test('a panel that comes after the shell finds the item once it has a host; the 
     }, { what: `the tooltip to say "${description}"`, last: () => panel.tooltips.map((t) => t.tooltip) });
     assert.deepEqual(tooltip, [APP_ID, [], NAME, description]);
   }
+});
+
+// A click (or another button) at a point of the screen, the pointer moved there first.
+async function clickScreen(world, x, y, button = 1) {
+  const at = [Math.round(x), Math.round(y)];
+  // Moved off first: a move --sync to where the pointer already is waits in vain.
+  await world.x.exec('xdotool', ['mousemove', String(at[0] + 1), String(at[1] + 1)]);
+  await world.x.exec('xdotool', ['mousemove', '--sync', ...at.map(String), 'click', String(button)]);
+}
+
+test('a real tray shows the icon; its menu shows the hidden window; its tooltip takes in the unread count', { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  // The app's icon in the desktop's icon theme, as an installed app has it: the item names it
+  // and sends no picture of its own, so without it the tray shows nothing.
+  await installAppIcon({ dataHome: world.dirs.data, appId: APP_ID });
+  const tray = await startStatusTray({ env: world.baseEnv, x: world.x });
+  t.after(() => tray.stop());
+  const empty = path.join(world.output, 'tray-empty.png');
+  await tray.shot(empty);
+
+  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const page = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, {
+    what: 'the command page'
+  });
+  await world.waitForTitle(win.id, TITLES.commands);
+
+  // The icon: where the tray's picture differs from the empty tray's.
+  const withIcon = path.join(world.output, 'tray-with-the-icon.png');
+  const icon = await waitFor(async () => {
+    await tray.shot(withIcon);
+    return differingBox(empty, withIcon);
+  }, { timeout: 15000, what: 'the icon in the tray', last: async () => JSON.stringify(await tray.watcher()) + tray.said.join('') });
+  assert.ok(icon.width <= 40 && icon.height <= 32, `one icon's room in the tray: ${JSON.stringify(icon)}`);
+  const at = { x: tray.bar.x + icon.x + icon.width / 2, y: tray.bar.y + icon.y + icon.height / 2 };
+
+  // The menu from the icon: its first entry shows the hidden main window.
+  await hideMainWindow(world, win);
+  await clickScreen(world, at.x, at.y, 3);
+  const menu = await tray.waitForWindow('the icon\'s menu');
+  await world.x.exec('import', ['-window', 'root', '-crop', `${menu.width}x${menu.height}+${menu.x}+${menu.y}`, '+repage', path.join(world.output, 'tray-menu.png')]);
+  // Two entries, "Show ..." above "Quit": the middle of the upper half is the first.
+  await tray.settle();
+  await clickScreen(world, menu.x + menu.width / 2, menu.y + menu.height / 4);
+  const back = await world.mainWindow(shell, { what: 'the menu\'s first entry to show the hidden main window' });
+  assert.equal(back.id, win.id, 'the same window comes back');
+  await waitFor(async () => (await tray.windows()).length === 0, { what: 'the menu to close' });
+
+  // The tooltip, once without and once with an unread count: this tray writes the title and
+  // the count on one line ("<name>: 3 unread items"), so the count makes it wider.
+  const tooltipWidth = async (count, name) => {
+    const answer = await page.invoke('desktop_set_badge', { count });
+    assert.deepEqual([answer.ok, answer.value], [true, null], `desktop_set_badge ${count}`);
+    await world.x.exec('xdotool', ['mousemove', '--sync', '0', String(tray.bar.height + 300)]);
+    await waitFor(async () => (await tray.windows()).length === 0, { what: 'no tooltip while the pointer is away' });
+    await world.x.exec('xdotool', ['mousemove', '--sync', String(Math.round(at.x)), String(Math.round(at.y))]);
+    const tip = await tray.waitForWindow(`the tooltip (${name})`);
+    await world.x.exec('import', ['-window', 'root', '-crop', `${tip.width}x${tip.height}+${tip.x}+${tip.y}`, '+repage', path.join(world.output, `tray-tooltip-${name.replace(/ /g, '-')}.png`)]);
+    return tip.width;
+  };
+  const plain = await tooltipWidth(0, 'no unread');
+  const counted = await tooltipWidth(3, '3 unread');
+  assert.ok(counted > plain * 1.5, `the tooltip with the count is wider: ${counted} against ${plain}`);
+  assert.ok(shell.running);
 });

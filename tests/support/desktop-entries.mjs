@@ -1,10 +1,16 @@
 // Desktop entries in a test's own XDG directories: the app's own entry, which makes the shell
 // an installed desktop app (its notifications carry its name and come back to it), and default
 // handlers for web and mail links whose program only writes down the address it was asked to
-// open, so a test sees what the desktop would have opened.
+// open, so a test sees what the desktop would have opened; and the app's icon in the icon theme.
 
+import { execFile } from 'node:child_process';
 import { chmod, mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
+import { fileURLToPath } from 'node:url';
+import { promisify } from 'node:util';
+
+const execFileAsync = promisify(execFile);
+const ICON_DRAWING = fileURLToPath(new URL('../../packaging/icons/icon.svg', import.meta.url));
 
 // The app's entry as the build generates it (<build>/packaging/<app id>.desktop), in
 // $XDG_DATA_HOME/applications. Only its program changes: the entry starts the executable by
@@ -79,4 +85,15 @@ export async function installUrlHandlers({ dataHome, configHome, dir }) {
       });
     }
   };
+}
+
+// The app's icon in $XDG_DATA_HOME's hicolor theme at `size` pixels, drawn from the one drawing
+// every icon is made from (packaging/icons/icon.svg), as an installed app has it: status icons
+// and docks find it by the name the app gives them.
+export async function installAppIcon({ dataHome, appId, size = 32 }) {
+  const dir = path.join(dataHome, 'icons', 'hicolor', `${size}x${size}`, 'apps');
+  await mkdir(dir, { recursive: true });
+  const file = path.join(dir, `${appId}.png`);
+  await execFileAsync('rsvg-convert', ['-w', String(size), '-h', String(size), '-o', file, ICON_DRAWING]);
+  return file;
 }

@@ -100,10 +100,11 @@ except GLib.Error:
 `;
 
 // Debian's dunst, a real notification server that reads bodies as markup, on the bus and display
-// of `env`. Resolves once it owns its name. `shown()` gives the notifications it has had, newest
-// first, as its history keeps them ({ summary, body, message, text }: `message` is the markup it
-// draws, `text` what Pango makes of it, null when the markup does not parse); `said` is what it
-// wrote to stderr (its markup warnings among it).
+// of `env`. Resolves once it owns its name. `displayed()` counts the bubbles on the screen,
+// `click()` clicks the newest one (its default action), `shown()` gives the notifications it has
+// had, newest first, as its history keeps them ({ summary, body, message, text }: `message` is the
+// markup it draws, `text` what Pango makes of it, null when the markup does not parse); `said` is
+// what it wrote to stderr (its markup warnings among it).
 export async function startDunst({ env }) {
   const child = spawnGroup('dunst', [], { env, stdio: ['ignore', 'ignore', 'pipe'] });
   const server = { said: '' };
@@ -122,6 +123,10 @@ export async function startDunst({ env }) {
     await server.stop();
     throw error;
   }
+  // How many notifications are on the screen now.
+  server.displayed = async () => Number((await dunstctl('count', 'displayed')).trim());
+  // The user clicks the newest notification on the screen: dunst invokes its default action.
+  server.click = () => dunstctl('action', '0');
   // dunst keeps a notification in its history once it is closed.
   server.shown = async () => {
     await dunstctl('close-all');
