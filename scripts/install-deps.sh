@@ -9,6 +9,9 @@ packages=(
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
     # the desktop the tests and benchmarks run the shell on
     xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
+    # the Wayland desktop the end-to-end tests run the shell on too (headless, with its debug
+    # tools: weston-debug, weston-screenshooter)
+    weston
     # the end-to-end tests' stand-in settings portal (Python with the GObject bindings), and a
     # real notification server that reads bodies as markup
     python3-gi dunst

@@ -11,6 +11,7 @@ import { buildSettings, testedBuild } from './build-settings.mjs';
 import { TOOLKIT_ENV, startDesktop, startSessionBus } from './desktop.mjs';
 import { startStandIn } from './stand-in.mjs';
 import { X11 } from './x11.mjs';
+import { startWaylandDesktop } from './wayland.mjs';
 import { TITLES } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 import { spawnGroup, stopGroup } from './processes.mjs';
@@ -58,11 +59,13 @@ export class TestWorld {
   // screen: { width, height } gives the test a desktop of its own with a screen of that size,
   // instead of the suite's. hosts: host names outside the service that the stand-in serves
   // too and the shell trusts its certificate for (foreign sites, sign-in hosts). inspector:
-  // the shell's pages can be inspected (world.inspect), for the launch page.
-  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false } = {}) {
+  // the shell's pages can be inspected (world.inspect), for the launch page. wayland:
+  // { compositor, width, height, scale }: the shell runs on a headless Wayland compositor of the
+  // test's own (world.wayland, tests/support/wayland.mjs) with no X display at all.
+  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false, wayland } = {}) {
     const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
-    await world.init(standIn, screen, hosts, inspector);
+    await world.init(standIn, screen, hosts, inspector, wayland);
     return world;
   }
 
@@ -75,15 +78,17 @@ export class TestWorld {
     this.launchCount = 0;
   }
 
-  async init(withStandIn, screen, hosts, inspector) {
-    if (screen) {
+  async init(withStandIn, screen, hosts, inspector, wayland) {
+    if (wayland) {
+      this.display = undefined;
+    } else if (screen) {
       this.desktop = await startDesktop({ ...screen, bus: false });
       this.display = this.desktop.display;
     } else {
       this.display = process.env.DISPLAY;
       if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
     }
-    this.x = new X11(this.display);
+    if (!wayland) this.x = new X11(this.display);
     this.root = await mkdtemp(path.join(tmpdir(), 'tm-e2e-'));
     const dir = (name) => path.join(this.root, name);
     this.dirs = {
@@ -111,6 +116,16 @@ export class TestWorld {
       ...TOOLKIT_ENV,
       NO_AT_BRIDGE: '1'
     };
+    if (wayland) {
+      delete this.baseEnv.DISPLAY;
+      this.wayland = await startWaylandDesktop({
+        ...wayland,
+        env: this.baseEnv,
+        dir: this.dirs.runtime,
+        log: this.compositorLog()
+      });
+      Object.assign(this.baseEnv, this.wayland.env, { GDK_BACKEND: 'wayland' });
+    }
     await this.startBus();
     if (withStandIn) {
       this.standIn = await startStandIn(this.settings, { hosts });
@@ -192,6 +207,12 @@ export class TestWorld {
       this.helpers.push(() => page.close());
     }
     return page;
+  }
+
+  // Where the compositor's messages go: compositor.log in the test's output.
+  compositorLog() {
+    const log = createWriteStream(path.join(this.output, 'compositor.log'));
+    return (line) => log.writableEnded || log.write(`${line}\n`);
   }
 
   // A session bus of this test's own, so that the single-instance name is never held by a
@@ -370,6 +391,7 @@ export class TestWorld {
       await this.standIn.close();
     }
     if (this.desktop) await this.desktop.stop();
+    if (this.wayland) await this.wayland.stop();
     // The engine's processes may still be finishing a cache write as they end.
     if (this.root) await rm(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }

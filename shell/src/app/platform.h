@@ -102,8 +102,12 @@ public:
     // Whether the window has the keyboard focus (is the active window); nothing: unknown.
     virtual std::optional<bool> is_window_focused(std::string_view label) = 0;
     // The work areas of the monitors that exist now (the screen less panels and docks), the
-    // primary monitor first; empty where the display server does not tell.
+    // primary monitor first; the whole monitors where the display server tells no work area,
+    // and empty where it tells nothing.
     virtual std::vector<Rect> work_areas() = 0;
+    // Whether work_areas() gives work areas and windows go where their options place them (X11);
+    // false where it gives whole monitors and the compositor alone places windows (Wayland).
+    virtual bool work_areas_known() = 0;
 
     // --- Web views -----------------------------------------------------------------------------
     // The web view of the labelled window; a missing window is ignored.

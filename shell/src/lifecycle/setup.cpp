@@ -18,8 +18,9 @@ bool setup(App& app, std::string& error) {
     }
     const url::Url start = choose_start_url(app.platform.launch_urls(), last_url(app.state));
     app.state.geometry_saving.saved = saved_main_geometry(app);
-    const Placement placement = place_window(app.state.geometry_saving.saved, main_inner_size,
-                                             main_min_inner_size, app.platform.work_areas());
+    const Placement placement =
+        place_window(app.state.geometry_saving.saved, main_inner_size, main_min_inner_size,
+                     app.platform.work_areas(), app.platform.work_areas_known());
     if (!build_main_window(app, start, placement, error)) return false;
     show_status_icon(app, app.state.badge.count);
     return true;

@@ -24,8 +24,13 @@ std::optional<WindowGeometry> saved_main_geometry(const App& app) {
 void save_main_geometry(App& app) {
     const auto path = window_state_path(app.state);
     if (!path) return;
-    const auto geometry = app.platform.window_geometry(main_label);
-    if (!geometry || geometry == app.state.geometry_saving.saved) return;
+    auto geometry = app.platform.window_geometry(main_label);
+    if (!geometry) return;
+    // Where the display server tells no place (Wayland), the place known before, from a run on
+    // X11, stays for the next run there.
+    const auto& saved = app.state.geometry_saving.saved;
+    if (!geometry->position && saved) geometry->position = saved->position;
+    if (geometry == saved) return;
     if (save_window_state(*path, *geometry)) app.state.geometry_saving.saved = geometry;
 }
 

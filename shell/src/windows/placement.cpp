@@ -27,6 +27,18 @@ Size fit(Size size, const Rect& area) {
     return {std::min(size.width, area.width), std::min(size.height, area.height)};
 }
 
+// Where the display server tells only whole monitors, panels and docks take a part of them it
+// does not tell: the window leaves this much in each direction, room for a top bar with a dock
+// beside or below it, or a bottom panel, so that wherever the compositor puts it, it is whole
+// on screen.  Even a compositor that maximizes a large window by itself then keeps a normal
+// size that fits, to return to.
+constexpr int panel_allowance = 96;
+
+Rect room_for_panels(const Rect& monitor) {
+    return {monitor.x, monitor.y, std::max(monitor.width - panel_allowance, monitor.width / 2),
+            std::max(monitor.height - panel_allowance, monitor.height / 2)};
+}
+
 // Centred, then pulled back so that the top-left corner, where the controls are, is on screen.
 Point centre(Size size, const Rect& area) {
     return {area.x + std::max(0, (area.width - size.width) / 2),
@@ -36,12 +48,20 @@ Point centre(Size size, const Rect& area) {
 }  // namespace
 
 Placement place_window(const std::optional<WindowGeometry>& saved, Size default_size, Size min_size,
-                       const std::vector<Rect>& work_areas) {
+                       const std::vector<Rect>& work_areas, bool work_areas_known) {
     Placement placement;
     placement.inner_size = saved ? saved->size : default_size;
     placement.min_inner_size = min_size;
     placement.maximized = saved && saved->maximized;
     if (work_areas.empty()) return placement;
+
+    // The compositor places the window: a saved place (from a run on X11) is not used.
+    if (!work_areas_known) {
+        const Rect usable = room_for_panels(work_areas.front());
+        placement.min_inner_size = fit(min_size, usable);
+        placement.inner_size = fit(placement.inner_size, usable);
+        return placement;
+    }
 
     // On a screen smaller than the minimum, the minimum gives way: the whole window on screen
     // matters more than the layout the minimum protects.

@@ -17,8 +17,9 @@ struct Placement {
 };
 
 // The window's place from its saved geometry (if any) and the monitors' work areas (primary
-// first; empty when the display server does not tell, as on Wayland).
+// first; empty when the display server does not tell).  Where work areas are not known (as on
+// Wayland) the areas are whole monitors and the compositor places the window.
 Placement place_window(const std::optional<WindowGeometry>& saved, Size default_size, Size min_size,
-                       const std::vector<Rect>& work_areas);
+                       const std::vector<Rect>& work_areas, bool work_areas_known);
 
 }  // namespace tallowmere

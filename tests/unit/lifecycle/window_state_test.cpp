@@ -14,10 +14,19 @@ namespace {
 
 using namespace std::chrono_literals;
 
+// A 1366 x 768 laptop screen as Wayland tells it: the whole monitor, panels unknown.
+struct WaylandLaptop {};
+
 struct Shell {
     testing::FakePlatform platform;
     App app{platform, {}};
-    explicit Shell(const std::filesystem::path& dir) {
+    explicit Shell(const std::filesystem::path& dir) { start(dir); }
+    Shell(const std::filesystem::path& dir, WaylandLaptop) {
+        platform.monitors = {{0, 0, 1366, 768}};
+        platform.monitors_are_work_areas = false;
+        start(dir);
+    }
+    void start(const std::filesystem::path& dir) {
         platform.data_directory = dir;
         std::string error;
         EXPECT_TRUE(setup(app, error)) << error;
@@ -78,6 +87,47 @@ TEST(WindowState, WrittenAtShutdownAndOnlyForTheMainWindow) {
     EXPECT_FALSE(file_in(dir));
     handle_shutdown(run.app);
     EXPECT_EQ(file_in(dir), run.main().geometry);
+}
+
+// Where the compositor places windows, the place saved on X11 is not used, and no write of
+// the run drops it: the next run on X11 goes back there.
+TEST(WindowState, APlaceSavedOnX11OutlivesARunOnWayland) {
+    testing::TempDir dir;
+    ASSERT_TRUE(
+        save_window_state(dir.path() / ".window-state.json", {{1000, 600}, Point{40, 30}, false}));
+    {
+        Shell wayland(dir.path(), WaylandLaptop{});
+        EXPECT_EQ(wayland.main().options.position, std::nullopt);
+        wayland.main().geometry.size = {1100, 650};
+        handle_window_resized(wayland.app, "main");
+        wayland.platform.advance(1s);
+        EXPECT_EQ(file_in(dir), (WindowGeometry{{1100, 650}, Point{40, 30}, false}));
+        wayland.main().geometry.maximized = true;
+        handle_shutdown(wayland.app);
+        EXPECT_EQ(file_in(dir), (WindowGeometry{{1100, 650}, Point{40, 30}, true}));
+    }
+    Shell x11(dir.path());
+    EXPECT_EQ(x11.main().options.position, (Point{40, 30}));
+}
+
+// A compositor may maximize a large new window by itself.  What is kept at quit is the state
+// the user left, and the normal size kept with a maximize the user never undid still fits the
+// screen with room for its panels, so that leaving the maximize later puts no edge off screen.
+TEST(WindowState, AFirstStartMaximizeByTheCompositorKeepsASizeThatFits) {
+    for (const bool user_keeps_it : {true, false}) {
+        testing::TempDir dir;
+        Shell run(dir.path(), WaylandLaptop{});
+        run.main().geometry.maximized = true;
+        handle_window_resized(run.app, "main");
+        if (!user_keeps_it) run.main().geometry.maximized = false;
+        handle_shutdown(run.app);
+        const auto kept = file_in(dir);
+        ASSERT_TRUE(kept);
+        EXPECT_EQ(kept->maximized, user_keeps_it);
+        EXPECT_LE(kept->size.width, 1366 - 96) << "maximize kept: " << user_keeps_it;
+        EXPECT_LE(kept->size.height, 768 - 96) << "maximize kept: " << user_keeps_it;
+        EXPECT_EQ(kept->position, std::nullopt);
+    }
 }
 
 }  // namespace

@@ -53,6 +53,7 @@ public:
         "Version/18.0 Safari/605.1.15";
     bool fail_build = false;
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
+    bool monitors_are_work_areas = true;  // false: whole monitors, as on Wayland
     std::string titlebar_action = "toggle-maximize";
     bool installed = true;
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
@@ -243,6 +244,7 @@ public:
     std::vector<std::string> launch_urls() override { return launch; }
     std::string engine_user_agent() override { return engine_agent; }
     std::vector<Rect> work_areas() override { return monitors; }
+    bool work_areas_known() override { return monitors_are_work_areas; }
     void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
     void quit() override {
         calls.emplace_back("quit");

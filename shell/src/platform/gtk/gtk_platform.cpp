@@ -328,6 +328,11 @@ std::vector<Rect> GtkPlatform::work_areas() {
     return monitor_work_areas(display);
 }
 
+bool GtkPlatform::work_areas_known() {
+    GdkDisplay* display = gdk_display_get_default();
+    return display != nullptr && display_places_windows(display);
+}
+
 void GtkPlatform::set_status_icon(const StatusIcon& icon) {
     status_notifier_.show(icon);
 }

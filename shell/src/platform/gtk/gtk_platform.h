@@ -80,6 +80,7 @@ public:
     void set_launcher_badge(std::optional<std::int64_t> count) override;
     void warn(std::string_view message) override;
     std::vector<Rect> work_areas() override;
+    bool work_areas_known() override;
     void set_status_icon(const StatusIcon& icon) override;
     void quit() override;
     std::optional<std::filesystem::path> downloads_dir() override;

@@ -122,6 +122,10 @@ std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     return areas;
 }
 
+bool display_places_windows(GdkDisplay* display) {
+    return GDK_IS_X11_DISPLAY(display);
+}
+
 void watch_window_moves(GdkDisplay* display, SurfaceMoved moved, gpointer data) {
     if (!GDK_IS_X11_DISPLAY(display)) return;
     g_signal_connect_data(display, "xevent", G_CALLBACK(on_xevent), new MoveWatch{moved, data},
@@ -136,6 +140,9 @@ std::optional<Point> window_position(GtkWindow*) {
 void move_window(GtkWindow*, Point) {}
 std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     return monitor_geometries(display);
+}
+bool display_places_windows(GdkDisplay*) {
+    return false;
 }
 void watch_window_moves(GdkDisplay*, SurfaceMoved, gpointer) {}
 

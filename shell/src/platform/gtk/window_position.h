@@ -18,8 +18,11 @@ void move_window(GtkWindow* window, Point position);
 // Lets the user move the window with the pointer from where the pointer is now, as a press on
 // a title bar does; the window manager ends the move when the button is released.
 void begin_pointer_move(GtkWindow* window);
-// The monitors' work areas (the screen less panels and docks), the primary monitor first.
+// The monitors' work areas (the screen less panels and docks), the primary monitor first; the
+// whole monitors where the display server tells no work area.
 std::vector<Rect> monitor_work_areas(GdkDisplay* display);
+// Whether the display server tells work areas and lets windows choose their place (X11).
+bool display_places_windows(GdkDisplay* display);
 // Calls back with the window's surface whenever the window manager moves or resizes a window
 // (X11 only).
 using SurfaceMoved = void (*)(GdkSurface* surface, gpointer data);
