@@ -167,4 +167,5 @@ test('a start at login loads the main window unseen with the status icon there; 
   const loads = world.standIn.reportsWhere((u, r) => u.pathname === '/login' && r.kind === 'load');
   assert.equal(loads.length, 1, 'revealing does not load the page again');
   assert.ok(win.viewable);
+  await waitFor(() => maps.maps.length > 0, { what: 'the watcher to see the window mapped once revealed' });
 });
