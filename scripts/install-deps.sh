@@ -26,6 +26,8 @@ packages=(
     librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
+    # the clipboard end-to-end tests: another X11 client that reads and sets the clipboard
+    xclip
 )
 
 missing=()

@@ -40,7 +40,7 @@ test('the item registers; Show and a click on the icon reveal the hidden window;
   assert.deepEqual(properties.ToolTip, [APP_ID, [], NAME, ''], 'no unread count yet');
   assert.deepEqual(
     menu.items.map((i) => [i.label, i.enabled, i.visible]),
-    [[`Show ${NAME}`, true, true], ['Quit', true, true]]
+    [[`Show ${NAME}`, true, true], ['Open at Login', true, true], ['Quit', true, true]]
   );
   assert.equal(menu.need_update, false);
   assert.deepEqual(

@@ -28,6 +28,7 @@ ALLOWED = {
     "--socket=pulseaudio": "device.audio-input",
     "--socket=cups": "print (GTK's print dialog reaches the printers through CUPS)",
     "--talk-name=org.kde.StatusNotifierWatcher": "the status icon",
+    "--filesystem=xdg-config/autostart:ro": "Open at Login (the entry the Background portal writes, read)",
 }
 
 BUS_NAMES_HEADER = os.path.join("shell", "src", "platform", "gtk", "bus_names.h")

@@ -51,6 +51,8 @@ struct StatusIcon {
     struct Item {
         std::string action;  // handed back to handle_status_menu_chosen
         std::string label;
+        // A check item's state; nothing: a plain item.
+        std::optional<bool> checked;
         bool operator==(const Item&) const = default;
     };
     std::vector<Item> menu;
@@ -147,6 +149,28 @@ public:
     // Adds the file to the desktop's recently used files, where file managers and docks show
     // what just arrived.
     virtual void add_recent_file(const std::filesystem::path& file) = 0;
+    // A text file's whole contents; nothing when it is missing or cannot be read.
+    virtual std::optional<std::string> read_file(const std::filesystem::path& file) = 0;
+    // Replaces the whole file (a reader sees the old contents or the new, never a part),
+    // making its folder when there is none; false when it could not.
+    virtual bool write_file(const std::filesystem::path& file, std::string_view contents) = 0;
+    // Removes the file; true when there is no such file afterwards.
+    virtual bool remove_file(const std::filesystem::path& file) = 0;
+
+    // --- Start at login ------------------------------------------------------------------------
+    // The folder of the user's login-start entries, which the desktop starts at login
+    // ($XDG_CONFIG_HOME/autostart; in a sandbox the desktop's own, read only); nothing: unknown.
+    virtual std::optional<std::filesystem::path> autostart_dir() = 0;
+    // The executable the process runs, as installed.
+    virtual std::optional<std::filesystem::path> executable_path() = 0;
+    // Whether the app runs in a sandbox (Flatpak): it cannot write the desktop's autostart
+    // folder, and asks the desktop to start it at login instead.
+    virtual bool in_sandbox() = 0;
+    // Asks the desktop (the Background portal) to start the command at login, or no longer;
+    // the desktop writes its entry in the autostart folder when it agrees.
+    virtual void request_login_start(bool on, const std::vector<std::string>& command_line) = 0;
+    // Whether the process was started with the hidden-start option.
+    virtual bool launched_hidden() = 0;
 
     // --- Notifications, badge, progress, status icon -------------------------------------------
     // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which

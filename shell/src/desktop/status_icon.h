@@ -1,6 +1,6 @@
 // The status icon: where the desktop has a panel or tray for them, it shows that the app runs
-// while its main window is closed, offers the way back to it and a way to quit, and carries
-// the page's unread count in its tooltip.
+// while its main window is closed, offers the way back to it, Open at Login and a way to quit,
+// and carries the page's unread count in its tooltip.
 #pragma once
 
 #include <cstdint>
@@ -14,10 +14,12 @@ namespace tallowmere {
 inline constexpr std::string_view status_show_action = "show";
 inline constexpr std::string_view status_quit_action = "quit";
 
-// What the icon shows with this unread count (nothing: no count).
-StatusIcon status_icon(std::optional<std::int64_t> unread);
+// What the icon shows with this unread count (nothing: no count), its Open at Login item
+// checked as given.
+StatusIcon status_icon(std::optional<std::int64_t> unread, bool opens_at_login = false);
 
-// Hands the icon for this unread count to the desktop.
+// Hands the icon for this unread count to the desktop, with Open at Login as the desktop says
+// now.
 void show_status_icon(App& app, std::optional<std::int64_t> unread);
 
 // The user clicked the icon itself.

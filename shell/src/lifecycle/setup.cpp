@@ -1,5 +1,8 @@
 #include "lifecycle/setup.h"
 
+#include <string>
+#include <vector>
+
 #include "desktop/status_icon.h"
 #include "lifecycle/start_url.h"
 #include "lifecycle/window_state.h"
@@ -16,7 +19,10 @@ bool setup(App& app, std::string& error) {
         app.state.persisted = load_persisted(*file, &warning);
         if (!warning.empty()) app.platform.warn(warning);
     }
-    const url::Url start = choose_start_url(app.platform.launch_urls(), last_url(app.state));
+    const std::vector<std::string> links = app.platform.launch_urls();
+    // Started at login: the window is built and loads, unseen; a link asks for it at once.
+    app.state.main_window.start_hidden = app.platform.launched_hidden() && links.empty();
+    const url::Url start = choose_start_url(links, last_url(app.state));
     app.state.geometry_saving.saved = saved_main_geometry(app);
     const Placement placement =
         place_window(app.state.geometry_saving.saved, main_inner_size, main_min_inner_size,

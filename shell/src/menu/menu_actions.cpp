@@ -4,6 +4,7 @@
 
 #include "build_settings.h"
 #include "commands/native_commands.h"
+#include "desktop/open_at_login.h"
 #include "menu/menu_model.h"
 #include "policy/policy.h"
 #include "windows/builders.h"
@@ -87,6 +88,7 @@ void handle_menu_event(App& app, std::string_view id) {
     if (id == "zoom-out") return step_zoom(app, ZoomAction::out);
     if (id == "zoom-reset") return step_zoom(app, ZoomAction::reset);
     if (id == "settings") return jump_to_section(app, "settings");
+    if (id == open_at_login_action) return toggle_open_at_login(app);
     for (const auto& row : section_table) {
         if (id == row.id) return jump_to_section(app, row.section);
     }

@@ -3,6 +3,7 @@
 #include <utility>
 
 #include "build_settings.h"
+#include "desktop/open_at_login.h"
 
 namespace tallowmere {
 namespace {
@@ -32,6 +33,10 @@ OwnItem section_item(const SectionRow& row) {
 // key that is labelled "+") come after the ones the menu shows.
 OwnItem settings_item() {
     return own_item("settings", "Settings\u2026", {"CmdOrCtrl+,"});
+}
+// A check item: the platform gives its action the state the desktop's entry has.
+OwnItem open_at_login_item() {
+    return own_item(open_at_login_action, open_at_login_label);
 }
 OwnItem print_item() {
     return own_item("print", "Print\u2026", {"CmdOrCtrl+P"});
@@ -87,9 +92,9 @@ std::optional<Shortcut> parse_shortcut(std::string_view text) {
 }
 
 std::vector<OwnItem> own_items() {
-    std::vector<OwnItem> items = {settings_item(),   print_item(),   reload_item(),
-                                  zoom_reset_item(), zoom_in_item(), zoom_out_item(),
-                                  back_item(),       forward_item()};
+    std::vector<OwnItem> items = {settings_item(), open_at_login_item(), print_item(),
+                                  reload_item(),   zoom_reset_item(),    zoom_in_item(),
+                                  zoom_out_item(), back_item(),          forward_item()};
     for (const auto& row : section_table) items.push_back(section_item(row));
     items.push_back(help_item());
     return items;
@@ -103,7 +108,7 @@ std::vector<Menu> menu_bar() {
     return {
         {settings::product_name,
          {standard({StandardItem::about, about_item_label(), std::nullopt}), separator(),
-          own(settings_item()), separator(),
+          own(settings_item()), own(open_at_login_item()), separator(),
           standard({StandardItem::quit, "Quit", "CmdOrCtrl+Q"})}},
         {"File",
          {standard({StandardItem::close_window, "Close Window", "CmdOrCtrl+W"}), separator(),

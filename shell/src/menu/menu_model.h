@@ -86,7 +86,9 @@ inline constexpr std::array<SectionRow, 4> section_table = {{
     {"go-people", "People", "4", "people"},
 }};
 
-// The thirteen items of the shell's own, in the order the menus hold them.
+// The fourteen items of the shell's own, in the order the menus hold them.  Open at Login
+// (open_at_login_action) is a check item, whose action the platform keeps in the state the
+// desktop's autostart entry has; choosing it turns it over.
 std::vector<OwnItem> own_items();
 
 // The menus from left to right: the application menu (named after the product), File, Edit,

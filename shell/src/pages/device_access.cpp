@@ -51,10 +51,16 @@ Question microphone_question(std::string_view host) {
 void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
                                DeviceRequest request, std::function<void(bool)> answer) {
     // Answers are kept by host: only the service's pages over https on the default port may
-    // have the microphone, so a host stands for one origin.
+    // have the microphone, so a host stands for one origin.  The same pages read the clipboard
+    // for their paste buttons, which the engine lets a script do only after the user's click.
     const auto page = url::parse(page_url);
-    if (request != DeviceRequest::microphone || !page || !is_app_url(*page) || !page->host() ||
-        page->port()) {
+    const bool service_page =
+        page && is_app_url(*page) && page->scheme() == "https" && page->host() && !page->port();
+    if (request == DeviceRequest::clipboard) {
+        answer(service_page);
+        return;
+    }
+    if (request != DeviceRequest::microphone || !service_page) {
         answer(false);
         return;
     }

@@ -1,6 +1,7 @@
 // What pages may use of the machine: the microphone, for dictation in the service's own pages,
-// once the user has said yes for that host; nothing else (camera, location, the engine's own
-// notification permission, pointer lock, clipboard reading, ...).
+// once the user has said yes for that host; reading the clipboard, for the service's own pages'
+// paste buttons, without a question; nothing else (camera, location, the engine's own
+// notification permission, pointer lock, ...).
 #pragma once
 
 #include <functional>
@@ -14,6 +15,7 @@ namespace tallowmere {
 
 enum class DeviceRequest {
     microphone,  // audio capture alone
+    clipboard,   // a script reads what another app or page put on the clipboard
     other,       // anything else, a microphone asked for together with a camera included
 };
 

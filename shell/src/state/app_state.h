@@ -41,10 +41,12 @@ struct AppState {
     Persisted persisted;
 
     // The main window: whether it has been shown once (the reveal timer and a deep link must not
-    // show it twice), and whether it was in full screen at its last change.
+    // show it twice), and whether it was in full screen at its last change.  A start at login
+    // keeps it hidden until something reveals it.
     struct MainWindow {
         bool revealed = false;
         bool fullscreen = false;
+        bool start_hidden = false;
     } main_window;
 
     // The main window's geometry as its file holds it, and a count of its changes, so that a

@@ -5,6 +5,7 @@
 namespace tallowmere {
 
 void reveal_main_once(App& app) {
+    if (app.state.main_window.start_hidden) return;
     if (std::exchange(app.state.main_window.revealed, true)) return;
     if (!app.platform.has_window(main_label)) return;
     app.platform.show_window(main_label);

@@ -32,7 +32,9 @@ TEST(StatusIcon, ShowsTheAppWithAWayBackAndAWayOut) {
     EXPECT_EQ(icon.title, settings::product_name);
     EXPECT_EQ(icon.icon_name, settings::app_id) << "the theme icon the app installs";
     EXPECT_EQ(icon.tooltip, "");
-    EXPECT_EQ(labels(icon), (std::vector<std::string>{"show: Show Tallowmere", "quit: Quit"}));
+    EXPECT_EQ(labels(icon),
+              (std::vector<std::string>{"show: Show Tallowmere", "open-at-login: Open at Login",
+                                        "quit: Quit"}));
 }
 
 TEST(StatusIcon, TheTooltipCarriesTheUnreadCount) {

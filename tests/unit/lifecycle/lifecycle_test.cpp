@@ -7,6 +7,7 @@
 #include <fstream>
 
 #include "build_settings.h"
+#include "desktop/status_icon.h"
 #include "pages/page_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -152,6 +153,40 @@ TEST(Reveal, RevealMainBeforeTheFirstLoadWins) {
     shell.platform.advance(2s);
     EXPECT_FALSE(shell.main().visible);
     EXPECT_EQ(shell.count("show main"), 1);
+}
+
+// A start at login builds the window and loads the start page unseen: neither its loads nor the
+// reveal timer show it, and nothing maps it until a launch, the status icon or a link asks.
+// A link in the same launch asks at once.
+TEST(Reveal, AStartAtLoginStaysHiddenUntilAskedFor) {
+    const struct {
+        const char* how;
+        void (*ask)(App&);
+    } askers[] = {
+        {"a second launch", [](App& app) { handle_reopen(app); }},
+        {"the status icon", [](App& app) { handle_status_icon_activated(app); }},
+        {"a link", [](App& app) { open_in_main(app, "https://" + domain + "/schedules"); }},
+    };
+    for (const auto& asker : askers) {
+        Shell shell;
+        shell.platform.hidden = true;
+        shell.start();
+        ASSERT_TRUE(shell.platform.window("main")) << "the window is built and loading";
+        handle_load_finished(shell.app, "main", "https://" + domain + "/login");
+        shell.platform.advance(10s);
+        EXPECT_FALSE(shell.main().visible) << asker.how;
+        EXPECT_EQ(shell.count("show main") + shell.count("focus main"), 0) << asker.how;
+        asker.ask(shell.app);
+        EXPECT_TRUE(shell.main().visible) << asker.how;
+        EXPECT_TRUE(shell.main().focused) << asker.how;
+    }
+
+    Shell with_link;
+    with_link.platform.hidden = true;
+    with_link.platform.launch = {"tallowmere://tasks/9"};
+    with_link.start();
+    handle_load_finished(with_link.app, "main", "https://" + domain + "/tasks/9");
+    EXPECT_TRUE(with_link.main().visible) << "a link opened at login is shown";
 }
 
 TEST(Reveal, ReopenUnminimizesShowsAndFocusesEvenWhenVisible) {

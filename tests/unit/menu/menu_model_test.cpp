@@ -80,7 +80,7 @@ TEST(MenuModel, OwnItemsAreTheMenusOwnEntriesWithDistinctKeys) {
         EXPECT_FALSE(item.label.empty()) << item.id;
         EXPECT_TRUE(ids.insert(std::string(item.id)).second) << item.id << " is given twice";
     }
-    EXPECT_EQ(listed.size(), 13u);
+    EXPECT_EQ(listed.size(), 14u);
     EXPECT_EQ(listed, in_menus);
 }
 

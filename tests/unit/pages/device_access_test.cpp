@@ -76,6 +76,34 @@ TEST_F(DeviceAccessFixture, OnlyTheMicrophoneOfAServicePageIsEverAskedFor) {
     EXPECT_FALSE(fs::exists(file()));
 }
 
+// The service's pages read the clipboard for their own paste buttons, without a question; a
+// page of any other origin, the service's hosts over plain http or another port included, may
+// not.
+TEST_F(DeviceAccessFixture, OnlyTheServicesPagesReadTheClipboardAndNobodyIsAsked) {
+    const struct {
+        std::string url;
+        bool allowed;
+    } cases[] = {
+        {"https://" + lumeq + "/g/1/shifts", true},
+        {"https://" + vorrel + "/g/1/notes", true},
+        {"https://" + domain + "/schedules", true},
+        {"http://" + lumeq + "/g/1/shifts", false},
+        {"https://" + lumeq + ":8443/g/1", false},
+        {"https://evil" + domain + "/", false},
+        {"https://accounts.google.com/signin", false},
+        {"https://example.com/", false},
+        {"tallowmere-app://" + domain + "/index.html", false},
+        {"about:blank", false},
+        {"", false},
+    };
+    for (const auto& c : cases) {
+        const std::size_t index = request(c.url, DeviceRequest::clipboard);
+        EXPECT_EQ(answers[index], std::optional(c.allowed)) << c.url;
+    }
+    EXPECT_TRUE(platform.questions.empty());
+    EXPECT_FALSE(fs::exists(file())) << "nothing is remembered for the clipboard";
+}
+
 TEST_F(DeviceAccessFixture, TheAnswerIsRememberedPerHostAcrossRuns) {
     const std::size_t first = request("https://" + lumeq + "/dictation");
     ASSERT_EQ(platform.questions.size(), 1u);

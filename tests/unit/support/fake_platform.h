@@ -10,6 +10,7 @@
 #include <functional>
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 #include <utility>
 #include <vector>
@@ -82,6 +83,19 @@ public:
         std::function<void(std::optional<bool>)> answer;
     };
     std::vector<Asked> questions;  // answered by the test through `answer`
+    // Files the platform reads, writes and removes, by path; a path in unwritable fails to be
+    // written or removed, as a read-only folder would.
+    std::map<std::filesystem::path, std::string> files;
+    std::set<std::filesystem::path> unwritable;
+    std::optional<std::filesystem::path> autostart_directory = "/home/user/.config/autostart";
+    std::optional<std::filesystem::path> executable = "/usr/bin/tallowmere";
+    bool sandboxed = false;
+    struct LoginStartRequest {
+        bool on;
+        std::vector<std::string> command_line;
+    };
+    std::vector<LoginStartRequest> login_start_requests;  // what the portal was asked
+    bool hidden = false;                                  // started with the hidden-start option
 
     // The fake clock: time since the fake began, which now() reports too.
     std::chrono::milliseconds clock{0};
@@ -255,6 +269,31 @@ public:
         recent_files.push_back(file);
     }
     void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
+    std::optional<std::string> read_file(const std::filesystem::path& file) override {
+        const auto found = files.find(file);
+        if (found == files.end()) return std::nullopt;
+        return found->second;
+    }
+    bool write_file(const std::filesystem::path& file, std::string_view contents) override {
+        calls.push_back("write " + file.string());
+        if (unwritable.contains(file)) return false;
+        files[file] = std::string(contents);
+        return true;
+    }
+    bool remove_file(const std::filesystem::path& file) override {
+        calls.push_back("remove " + file.string());
+        if (unwritable.contains(file)) return !files.contains(file);
+        files.erase(file);
+        return true;
+    }
+    std::optional<std::filesystem::path> autostart_dir() override { return autostart_directory; }
+    std::optional<std::filesystem::path> executable_path() override { return executable; }
+    bool in_sandbox() override { return sandboxed; }
+    void request_login_start(bool on, const std::vector<std::string>& command_line) override {
+        calls.push_back(on ? "login start on" : "login start off");
+        login_start_requests.push_back({on, command_line});
+    }
+    bool launched_hidden() override { return hidden; }
     void ask_user(std::string_view label, const Question& question,
                   std::function<void(std::optional<bool>)> answer) override {
         questions.push_back({std::string(label), question, std::move(answer)});

@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "build_settings.h"
+#include "desktop/open_at_login.h"
 #include "lifecycle/deep_links.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/setup.h"
@@ -37,6 +38,7 @@ struct ShellApplication {
     Running* running;
     int exit_status;
     bool gpu_compositing;  // decided before GTK starts
+    bool hidden;           // started with the hidden-start option (a start at login)
 };
 
 struct ShellApplicationClass {
@@ -77,6 +79,7 @@ void add_quit_action(GtkApplication* application) {
 
 void set_up(ShellApplication& self) {
     self.running->set_up = true;
+    self.running->platform.set_launched_hidden(self.hidden);
     std::string error;
     if (!setup(self.running->app, error)) {
         g_printerr("%s: %s\n", std::string(settings::product_name).c_str(), error.c_str());
@@ -103,6 +106,22 @@ void shell_application_startup(GApplication* application) {
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
         g_unix_signal_add(signal_number, on_quit_signal, application);
     }
+}
+
+// A start at login while the app already runs changes nothing: the running app is not asked to
+// come forward.  Otherwise the start goes on, and the primary instance remembers the option.
+gint shell_application_handle_local_options(GApplication* application, GVariantDict* options) {
+    const std::string option(hidden_start_option);
+    if (!g_variant_dict_contains(options, option.c_str())) return -1;
+    GError* error = nullptr;
+    if (!g_application_register(application, nullptr, &error)) {
+        g_printerr("%s\n", error->message);
+        g_error_free(error);
+        return 1;
+    }
+    if (g_application_get_is_remote(application)) return 0;
+    shell_application(application)->hidden = true;
+    return -1;
 }
 
 void shell_application_activate(GApplication* application) {
@@ -147,6 +166,7 @@ void shell_application_finalize(GObject* object) {
 void shell_application_class_init(ShellApplicationClass* klass) {
     G_OBJECT_CLASS(klass)->finalize = shell_application_finalize;
     G_APPLICATION_CLASS(klass)->startup = shell_application_startup;
+    G_APPLICATION_CLASS(klass)->handle_local_options = shell_application_handle_local_options;
     G_APPLICATION_CLASS(klass)->activate = shell_application_activate;
     G_APPLICATION_CLASS(klass)->open = shell_application_open;
     G_APPLICATION_CLASS(klass)->shutdown = shell_application_shutdown;
@@ -156,6 +176,7 @@ void shell_application_init(ShellApplication* self) {
     self->running = nullptr;
     self->exit_status = 0;
     self->gpu_compositing = false;
+    self->hidden = false;
 }
 
 }  // namespace
@@ -167,6 +188,10 @@ int run_application(int argc, char** argv) {
                                                  std::string(settings::app_id).c_str(),  //
                                                  "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
     shell_application(application)->gpu_compositing = gpu_compositing;
+    const std::string hidden(hidden_start_option);
+    g_application_add_main_option(G_APPLICATION(application), hidden.c_str(), 0, G_OPTION_FLAG_NONE,
+                                  G_OPTION_ARG_NONE,
+                                  "Start without showing the window (as at login)", nullptr);
     int status = g_application_run(G_APPLICATION(application), argc, argv);
     if (shell_application(application)->exit_status != 0) {
         status = shell_application(application)->exit_status;

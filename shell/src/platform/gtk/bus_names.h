@@ -18,7 +18,7 @@ struct BusName {
     BusAccess access;
 };
 
-// The desktop portal: the light/dark preference.
+// The desktop portal: the light/dark preference; inside Flatpak, Open at Login (Background).
 inline constexpr BusName desktop_portal{"org.freedesktop.portal.Desktop", BusAccess::portal};
 // The panel's watcher of status icons, which the icon registers with.
 inline constexpr BusName status_notifier_watcher{"org.kde.StatusNotifierWatcher", BusAccess::talk};

@@ -94,6 +94,10 @@ GVariant* DBusMenu::item_properties(int id, GVariant* names) const {
         add("label", g_variant_new_string(menu_label(item.label).c_str()));
         add("enabled", g_variant_new_boolean(TRUE));
         add("visible", g_variant_new_boolean(TRUE));
+        if (item.checked) {
+            add("toggle-type", g_variant_new_string("checkmark"));
+            add("toggle-state", g_variant_new_int32(*item.checked ? 1 : 0));
+        }
     }
     return g_variant_builder_end(&builder);
 }

@@ -9,6 +9,7 @@
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/desktop_environment.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/login_start.h"
 #include "platform/gtk/menus.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/notifications.h"
@@ -75,6 +76,7 @@ void GtkPlatform::start() {
     launcher_entry_.attach(session_bus);
     status_notifier_.attach(session_bus, *app_);
     add_notification_action(application_, *app_);
+    add_open_at_login_action(application_, *app_);
     menus_ = install_menus(application_, *app_);
 }
 
@@ -357,6 +359,34 @@ void GtkPlatform::ask_user(std::string_view label, const Question& question,
                            std::function<void(std::optional<bool>)> answer) {
     auto* handle = find(label);
     show_question(handle != nullptr ? handle->window : nullptr, question, std::move(answer));
+}
+
+std::optional<std::string> GtkPlatform::read_file(const std::filesystem::path& file) {
+    return read_text_file(file);
+}
+
+bool GtkPlatform::write_file(const std::filesystem::path& file, std::string_view contents) {
+    return replace_text_file(file, contents);
+}
+
+bool GtkPlatform::remove_file(const std::filesystem::path& file) {
+    return remove_text_file(file);
+}
+
+std::optional<std::filesystem::path> GtkPlatform::autostart_dir() {
+    return autostart_folder();
+}
+
+std::optional<std::filesystem::path> GtkPlatform::executable_path() {
+    return running_executable();
+}
+
+bool GtkPlatform::in_sandbox() {
+    return running_in_flatpak();
+}
+
+void GtkPlatform::request_login_start(bool on, const std::vector<std::string>& command_line) {
+    request_background(G_APPLICATION(application_), on, command_line);
 }
 
 std::string GtkPlatform::engine_user_agent() {

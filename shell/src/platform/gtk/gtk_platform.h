@@ -34,6 +34,7 @@ public:
     // Destroys every window; their events no longer reach the core.
     void close_all_windows();
     void set_launch_urls(std::vector<std::string> urls) { launch_urls_ = std::move(urls); }
+    void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
     // The window has been destroyed: its label is free again.
     void forget_window(const std::string& label);
 
@@ -88,6 +89,14 @@ public:
     void set_launcher_progress(std::optional<double> progress) override;
     void ask_user(std::string_view label, const Question& question,
                   std::function<void(std::optional<bool>)> answer) override;
+    std::optional<std::string> read_file(const std::filesystem::path& file) override;
+    bool write_file(const std::filesystem::path& file, std::string_view contents) override;
+    bool remove_file(const std::filesystem::path& file) override;
+    std::optional<std::filesystem::path> autostart_dir() override;
+    std::optional<std::filesystem::path> executable_path() override;
+    bool in_sandbox() override;
+    void request_login_start(bool on, const std::vector<std::string>& command_line) override;
+    bool launched_hidden() override { return launched_hidden_; }
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);
@@ -105,6 +114,7 @@ private:
     GMenuModel* menus_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
     std::vector<std::string> launch_urls_;
+    bool launched_hidden_ = false;
     LauncherEntry launcher_entry_;
     StatusNotifier status_notifier_;
     NotificationServer notification_server_;

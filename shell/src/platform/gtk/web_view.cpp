@@ -158,8 +158,10 @@ void on_title_changed(WebKitWebView* web_view, GParamSpec*, gpointer data) {
 }
 
 // Audio capture alone is the microphone; a request that wants a camera or the screen as well
-// is something else.
+// is something else.  The engine asks about the clipboard when a script reads what another app
+// or another origin put there.
 DeviceRequest device_request_of(WebKitPermissionRequest* request) {
+    if (WEBKIT_IS_CLIPBOARD_PERMISSION_REQUEST(request)) return DeviceRequest::clipboard;
     if (!WEBKIT_IS_USER_MEDIA_PERMISSION_REQUEST(request)) return DeviceRequest::other;
     auto* media = WEBKIT_USER_MEDIA_PERMISSION_REQUEST(request);
     const bool audio_only = webkit_user_media_permission_is_for_audio_device(media) &&
