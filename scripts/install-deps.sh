@@ -19,6 +19,10 @@ packages=(
     librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
+    # the Wayland end-to-end tests on GNOME's compositor: headless mutter, its screen cast
+    # through PipeWire (a frame taken with GStreamer)
+    mutter pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -11,6 +11,7 @@ import { buildSettings, testedBuild } from './build-settings.mjs';
 import { TOOLKIT_ENV, startDesktop, startSessionBus } from './desktop.mjs';
 import { startStandIn } from './stand-in.mjs';
 import { X11 } from './x11.mjs';
+import { startWaylandDesktop } from './wayland.mjs';
 import { TITLES } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 import { spawnGroup, stopGroup } from './processes.mjs';
@@ -58,11 +59,13 @@ export class TestWorld {
   // screen: { width, height } gives the test a desktop of its own with a screen of that size,
   // instead of the suite's. hosts: host names outside the service that the stand-in serves
   // too and the shell trusts its certificate for (foreign sites, sign-in hosts). inspector:
-  // the shell's pages can be inspected (world.inspect), for the launch page.
-  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false } = {}) {
+  // the shell's pages can be inspected (world.inspect), for the launch page. wayland:
+  // { compositor, width, height, scale } starts a headless Wayland compositor of the test's
+  // own (world.wayland, tests/support/wayland.mjs) and the shell in it, with no X display.
+  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false, wayland } = {}) {
     const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
-    await world.init(standIn, screen, hosts, inspector);
+    await world.init(standIn, screen, hosts, inspector, wayland);
     return world;
   }
 
@@ -75,8 +78,10 @@ export class TestWorld {
     this.launchCount = 0;
   }
 
-  async init(withStandIn, screen, hosts, inspector) {
-    if (screen) {
+  async init(withStandIn, screen, hosts, inspector, wayland) {
+    if (wayland) {
+      this.display = undefined;
+    } else if (screen) {
       this.desktop = await startDesktop({ ...screen, bus: false });
       this.display = this.desktop.display;
     } else {
@@ -112,6 +117,7 @@ export class TestWorld {
       NO_AT_BRIDGE: '1'
     };
     await this.startBus();
+    if (wayland) await this.startWayland(wayland);
     if (withStandIn) {
       this.standIn = await startStandIn(this.settings, { hosts });
       this.baseEnv.TALLOWMERE_TEST_PROXY = this.standIn.proxyUrl;
@@ -203,6 +209,19 @@ export class TestWorld {
       systemServices: process.env.TM_E2E_SYSTEM_SERVICES === '1'
     });
     this.baseEnv.DBUS_SESSION_BUS_ADDRESS = this.bus.address;
+  }
+
+  // The compositor runs on this world's bus and in its runtime folder; the shell finds it by
+  // WAYLAND_DISPLAY alone.
+  async startWayland(options) {
+    delete this.baseEnv.DISPLAY;
+    this.wayland = await startWaylandDesktop({
+      ...options,
+      env: this.baseEnv,
+      log: path.join(this.output, `${options.compositor}.log`),
+      dir: this.dirs.runtime
+    });
+    Object.assign(this.baseEnv, this.wayland.env, { GDK_BACKEND: 'wayland' });
   }
 
   statePath() {
@@ -364,6 +383,7 @@ export class TestWorld {
   async dispose() {
     for (const stop of this.helpers.splice(0)) await stop();
     for (const shell of this.shells) await stopGroup(shell.child);
+    if (this.wayland) await this.wayland.stop();
     if (this.bus) await this.bus.stop();
     if (this.standIn) {
       await writeFile(path.join(this.output, 'standin.json'), JSON.stringify(this.standIn.log(), null, 2)).catch(() => {});
