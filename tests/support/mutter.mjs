@@ -171,18 +171,20 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
 
       // The box of the screen that differs from the empty desktop ({ x, y, width, height }),
       // or null when the screen shows nothing but the desktop. `file`: the picture to look at
-      // (one is taken when it is not given).
-      async shownArea(file) {
+      // (one is taken when it is not given); `against`: another picture to compare it with
+      // than the empty desktop (what a key or click added to the screen).
+      async shownArea(file, { against = empty } = {}) {
         if (!file) {
           file = path.join(runtime, 'shown.png');
           await desktop.screenshot(file);
         }
-        const out = await exec('convert', [empty, file, '-compose', 'difference', '-composite', '-colorspace', 'gray',
-          '-threshold', '15%', '-format', '%[fx:maxima] %@', 'info:'], base);
+        const out = await exec('convert', [against, file, '-compose', 'difference', '-composite', '-colorspace', 'gray',
+          '-threshold', '15%', '-bordercolor', 'black', '-border', '1', '-format', '%[fx:maxima] %@', 'info:'], base);
+        // A black border, so that the box is what differs whatever the corners show.
         const [max, box] = out.trim().split(' ');
         if (Number(max) === 0) return null;
         const m = /^(\d+)x(\d+)\+(\d+)\+(\d+)$/.exec(box);
-        return m && { width: Number(m[1]), height: Number(m[2]), x: Number(m[3]), y: Number(m[4]) };
+        return m && { width: Number(m[1]), height: Number(m[2]), x: Number(m[3]) - 1, y: Number(m[4]) - 1 };
       },
 
       // The colour of one pixel of a picture, as ImageMagick names it.
@@ -190,6 +192,11 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
         return (await exec('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], base)).trim();
       }
     };
+
+    // Mutter makes its virtual keyboard and pointer at their first event, and the first key
+    // to a client goes missing: a Shift and a move before any client comes.
+    await desktop.key('shift');
+    await desktop.move(width - 1, height - 1);
 
     // The empty desktop, for shownArea to compare with.
     const empty = path.join(runtime, 'empty-desktop.png');
