@@ -205,6 +205,16 @@ test('mutter: the window follows the pointer when a page starts a drag', { timeo
   assert.deepEqual({ x: moved.x - area.x, y: moved.y - area.y }, { x: 140, y: 90 }, `the window moved with the pointer: ${JSON.stringify(moved)}`);
 });
 
+test('mutter: a press in the band of the sign-in page drags the window through the compositor', { timeout: 90000 }, async (t) => {
+  const world = await mutterWorld(t);
+  const { area } = await start(world);
+  // Away from the buttons, level with them: the bridge asks the shell for the move itself.
+  const from = { x: area.x + 400, y: area.y + BAND_MIDDLE };
+  await world.wayland.drag(from, { x: from.x + 140, y: from.y + 90 });
+  const moved = await settledArea(world);
+  assert.deepEqual({ x: moved.x - area.x, y: moved.y - area.y }, { x: 140, y: 90 }, `the window moved with the pointer: ${JSON.stringify(moved)}`);
+});
+
 test('mutter: F10 opens the menus and the Help item chosen with the pointer opens the help window', { timeout: 120000 }, async (t) => {
   const world = await mutterWorld(t);
   world.standIn.setServicePage(DOMAIN, '/support', '<!doctype html><title>Support</title><h1>Support</h1>');
