@@ -7,7 +7,7 @@
 // window is comes from the screen: `shownArea()` is the part of the screen that differs from
 // the empty desktop pictured before any client came.
 
-import { createWriteStream, existsSync } from 'node:fs';
+import { existsSync } from 'node:fs';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
@@ -48,29 +48,27 @@ async function exec(cmd, args, env) {
 }
 
 // env: the world's environment (its session bus, XDG directories); dir: the runtime folder
-// the compositor's socket and PipeWire's go into; log: where the processes' output goes.
-export async function startMutter({ width = 1366, height = 768, scale = 1, env, log, dir }) {
+// the compositor's socket and PipeWire's go into; log(line): where the processes' messages go.
+export async function startMutter({ width = 1366, height = 768, scale = 1, env, log = () => {}, dir }) {
   if (scale !== 1) throw new Error('the headless mutter here runs its virtual monitor at scale 1 only');
   const runtime = dir ?? env.XDG_RUNTIME_DIR;
   const base = { ...env, XDG_RUNTIME_DIR: runtime };
   delete base.DISPLAY;
   delete base.WAYLAND_DISPLAY;
-  const out = createWriteStream(log);
   const children = [];
   // keepStdout: the caller reads the child's output itself.
   const start = (cmd, args, { keepStdout = false, ...options } = {}) => {
     const child = spawnGroup(cmd, args, { env: base, stdio: ['ignore', 'pipe', 'pipe'], ...options });
-    if (!keepStdout) child.stdout.pipe(out, { end: false });
-    child.stderr.pipe(out, { end: false });
+    if (!keepStdout) onLines(child.stdout, (line) => log(`${cmd}: ${line}`));
+    onLines(child.stderr, (line) => log(`${cmd}: ${line}`));
     children.push(child);
     return child;
   };
   const stop = async () => {
     for (const child of children.splice(0).reverse()) await stopGroup(child);
-    out.end();
   };
   const alive = (child, what) => {
-    if (child.exitCode !== null || child.signalCode !== null) throw new Error(`${what} exited; log: ${log}`);
+    if (child.exitCode !== null || child.signalCode !== null) throw new Error(`${what} exited (its messages are in the compositor's log)`);
   };
 
   try {

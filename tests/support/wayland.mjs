@@ -1,14 +1,15 @@
-// A headless Wayland desktop of a test's own, one module per compositor: each start gives
-// { compositor, env (WAYLAND_DISPLAY, XDG_RUNTIME_DIR), stop() } and the ways to look and act
-// that compositor allows (screenshot(file), key(keys), click(x, y), drag(...), shownArea()).
+// A headless Wayland desktop of a test's own, from the compositor it names; each compositor has
+// its own module.  What every one gives: { compositor, env (WAYLAND_DISPLAY, XDG_RUNTIME_DIR),
+// stop() }, and the ways to look and act that compositor has (see its module).
 
-export async function startWaylandDesktop({ compositor, ...options }) {
-  switch (compositor) {
-    case 'mutter':
-      return (await import('./mutter.mjs')).startMutter(options);
-    case 'weston':
-      return (await import('./weston.mjs')).startWeston(options);
-    default:
-      throw new Error(`no Wayland compositor "${compositor}" in the harness`);
-  }
+import { startMutter } from './mutter.mjs';
+
+const COMPOSITORS = {
+  mutter: startMutter
+};
+
+export async function startWaylandDesktop({ compositor, width, height, scale = 1, env = process.env, log = () => {}, dir }) {
+  const start = COMPOSITORS[compositor];
+  if (!start) throw new Error(`no Wayland compositor "${compositor}" in the harness (${Object.keys(COMPOSITORS).join(', ')})`);
+  return start({ width, height, scale, env, log, dir });
 }

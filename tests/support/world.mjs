@@ -60,8 +60,8 @@ export class TestWorld {
   // instead of the suite's. hosts: host names outside the service that the stand-in serves
   // too and the shell trusts its certificate for (foreign sites, sign-in hosts). inspector:
   // the shell's pages can be inspected (world.inspect), for the launch page. wayland:
-  // { compositor, width, height, scale } starts a headless Wayland compositor of the test's
-  // own (world.wayland, tests/support/wayland.mjs) and the shell in it, with no X display.
+  // { compositor, width, height, scale }: the shell runs on a headless Wayland compositor of the
+  // test's own (world.wayland, tests/support/wayland.mjs) with no X display at all.
   static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false, wayland } = {}) {
     const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
@@ -88,7 +88,7 @@ export class TestWorld {
       this.display = process.env.DISPLAY;
       if (!this.display) throw new Error('DISPLAY is not set (run the suite through tests/e2e/run.sh)');
     }
-    this.x = new X11(this.display);
+    if (!wayland) this.x = new X11(this.display);
     this.root = await mkdtemp(path.join(tmpdir(), 'tm-e2e-'));
     const dir = (name) => path.join(this.root, name);
     this.dirs = {
@@ -117,7 +117,17 @@ export class TestWorld {
       NO_AT_BRIDGE: '1'
     };
     await this.startBus();
-    if (wayland) await this.startWayland(wayland);
+    // After the bus: mutter serves its input and screen-cast interfaces on it.
+    if (wayland) {
+      delete this.baseEnv.DISPLAY;
+      this.wayland = await startWaylandDesktop({
+        ...wayland,
+        env: this.baseEnv,
+        dir: this.dirs.runtime,
+        log: this.compositorLog()
+      });
+      Object.assign(this.baseEnv, this.wayland.env, { GDK_BACKEND: 'wayland' });
+    }
     if (withStandIn) {
       this.standIn = await startStandIn(this.settings, { hosts });
       this.baseEnv.TALLOWMERE_TEST_PROXY = this.standIn.proxyUrl;
@@ -200,6 +210,12 @@ export class TestWorld {
     return page;
   }
 
+  // Where the compositor's messages go: compositor.log in the test's output.
+  compositorLog() {
+    const log = createWriteStream(path.join(this.output, 'compositor.log'));
+    return (line) => log.writableEnded || log.write(`${line}\n`);
+  }
+
   // A session bus of this test's own, so that the single-instance name is never held by a
   // shell from another test.
   async startBus() {
@@ -209,19 +225,6 @@ export class TestWorld {
       systemServices: process.env.TM_E2E_SYSTEM_SERVICES === '1'
     });
     this.baseEnv.DBUS_SESSION_BUS_ADDRESS = this.bus.address;
-  }
-
-  // The compositor runs on this world's bus and in its runtime folder; the shell finds it by
-  // WAYLAND_DISPLAY alone.
-  async startWayland(options) {
-    delete this.baseEnv.DISPLAY;
-    this.wayland = await startWaylandDesktop({
-      ...options,
-      env: this.baseEnv,
-      log: path.join(this.output, `${options.compositor}.log`),
-      dir: this.dirs.runtime
-    });
-    Object.assign(this.baseEnv, this.wayland.env, { GDK_BACKEND: 'wayland' });
   }
 
   statePath() {
@@ -383,13 +386,13 @@ export class TestWorld {
   async dispose() {
     for (const stop of this.helpers.splice(0)) await stop();
     for (const shell of this.shells) await stopGroup(shell.child);
-    if (this.wayland) await this.wayland.stop();
     if (this.bus) await this.bus.stop();
     if (this.standIn) {
       await writeFile(path.join(this.output, 'standin.json'), JSON.stringify(this.standIn.log(), null, 2)).catch(() => {});
       await this.standIn.close();
     }
     if (this.desktop) await this.desktop.stop();
+    if (this.wayland) await this.wayland.stop();
     // The engine's processes may still be finishing a cache write as they end.
     if (this.root) await rm(this.root, { recursive: true, force: true, maxRetries: 10, retryDelay: 100 });
   }
