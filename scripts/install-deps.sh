@@ -28,6 +28,10 @@ packages=(
     gir1.2-gtk-4.0
     # the clipboard end-to-end tests: another X11 client that reads and sets the clipboard
     xclip
+    # the Wayland end-to-end tests on GNOME's compositor: headless mutter, its screen cast
+    # through PipeWire (a frame taken with GStreamer)
+    mutter pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
+    gstreamer1.0-plugins-base gstreamer1.0-plugins-good
 )
 
 missing=()

@@ -116,6 +116,8 @@ export class TestWorld {
       ...TOOLKIT_ENV,
       NO_AT_BRIDGE: '1'
     };
+    await this.startBus();
+    // After the bus: mutter serves its input and screen-cast interfaces on it.
     if (wayland) {
       delete this.baseEnv.DISPLAY;
       this.wayland = await startWaylandDesktop({
@@ -126,7 +128,6 @@ export class TestWorld {
       });
       Object.assign(this.baseEnv, this.wayland.env, { GDK_BACKEND: 'wayland' });
     }
-    await this.startBus();
     if (withStandIn) {
       this.standIn = await startStandIn(this.settings, { hosts });
       this.baseEnv.TALLOWMERE_TEST_PROXY = this.standIn.proxyUrl;

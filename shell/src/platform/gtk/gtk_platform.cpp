@@ -163,7 +163,14 @@ void GtkPlatform::focus_window(std::string_view label) {
 }
 
 void GtkPlatform::unminimize_window(std::string_view label) {
-    if (auto* handle = find(label)) gtk_window_unminimize(handle->window);
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    // Also forgets the minimize GTK would otherwise ask for again when the window maps.
+    gtk_window_unminimize(handle->window);
+    if (unminimize_needs_remap(handle->window)) {
+        hide_window(label);
+        show_window(label);
+    }
 }
 
 std::optional<bool> GtkPlatform::is_fullscreen(std::string_view label) {

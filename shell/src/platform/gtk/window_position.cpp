@@ -3,6 +3,9 @@
 #ifdef GDK_WINDOWING_X11
 #include <gdk/x11/gdkx.h>
 #endif
+#ifdef GDK_WINDOWING_WAYLAND
+#include <gdk/wayland/gdkwayland.h>
+#endif
 
 namespace tallowmere::gtk {
 
@@ -40,6 +43,15 @@ void begin_pointer_move(GtkWindow* window) {
     gdk_surface_get_device_position(surface, pointer, &x, &y, nullptr);
     gdk_toplevel_begin_move(GDK_TOPLEVEL(surface), pointer, GDK_BUTTON_PRIMARY, x, y,
                             GDK_CURRENT_TIME);
+}
+
+bool unminimize_needs_remap([[maybe_unused]] GtkWindow* window) {
+#ifdef GDK_WINDOWING_WAYLAND
+    return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))) &&
+           gtk_widget_get_visible(GTK_WIDGET(window)) && !gtk_window_is_active(window);
+#else
+    return false;
+#endif
 }
 
 #ifdef GDK_WINDOWING_X11
