@@ -63,16 +63,25 @@ async function box(home, selector) {
   return value;
 }
 
-// A right click in a box of the main window's page (which starts at the window's corner), and
-// the context menu the shell showed for it.
-async function contextMenuAt(world, shell, win, where, { dx = 0.5 } = {}) {
+// A right click in a box of the main window's page (which starts at the window's corner), at
+// `dx` of its width and `dy` pixels down (its middle without), and the context menu the shell
+// showed for it: { items, at } with the screen point of the click.
+async function contextMenuAt(world, shell, win, where, { dx = 0.5, dy } = {}) {
   const before = (await logLines(shell, 'context menu:')).length;
   const { x, y } = await world.x.info(win.id);
-  const at = [x + Math.round(where.left + where.width * dx), y + Math.round(where.top + where.height / 2)].map(String);
+  const at = { x: x + Math.round(where.left + where.width * dx), y: y + Math.round(where.top + (dy ?? where.height / 2)) };
   await world.x.exec('xdotool', ['windowactivate', '--sync', String(win.id)]);
-  await world.x.exec('xdotool', ['mousemove', '--sync', ...at, 'click', '3']);
+  await world.x.exec('xdotool', ['mousemove', '--sync', String(at.x), String(at.y), 'click', '3']);
   const items = await waitFor(async () => (await logLines(shell, 'context menu:'))[before], { timeout: 10000, what: 'a context menu' });
-  return items.trim().split(' ');
+  return { items: items.trim().split(' '), at };
+}
+
+// A click on the first item of the context menu opened at `at`: the menu opens below and right
+// of the pointer, its first row about 20 pixels down. What the item does shows whether the
+// click met it.
+async function chooseFirstItem(world, at) {
+  await sleep(500);
+  await world.x.exec('xdotool', ['mousemove', '--sync', String(at.x + 60), String(at.y + 20), 'click', '1']);
 }
 
 const MATCHES = 12;
@@ -139,13 +148,13 @@ test('a misspelt word in a text field offers suggestions, and choosing one mends
   await world.x.exec('xdotool', ['windowactivate', '--sync', String(win.id)]);
   await world.x.exec('xdotool', ['type', '--delay', '40', 'schedulle ']);
   await waitFor(async () => (await home.run('return document.getElementById("note").value;')).value === 'schedulle ', { what: 'the typed note' });
-  // The word's first half, at the field's left.
-  const items = await contextMenuAt(world, shell, win, await box(home, '#note'), { dx: 0.08 });
+  // The word's first half, on the field's first line.
+  const { items, at } = await contextMenuAt(world, shell, win, await box(home, '#note'), { dx: 0.08, dy: 18 });
   assert.ok(items[0] === 'spelling-guess', `suggestions first: ${items.join(' ')}`);
   for (const item of ['ignore-spelling', 'learn-spelling', 'cut', 'copy', 'paste']) {
     assert.ok(items.includes(item), `${item} in ${items.join(' ')}`);
   }
-  await world.x.exec('xdotool', ['key', 'Down', 'Return']);
+  await chooseFirstItem(world, at);
   await waitFor(async () => (await home.run('return document.getElementById("note").value;')).value === 'schedule ', {
     what: 'the first suggestion to replace the word',
     last: async () => (await home.run('return document.getElementById("note").value;')).value
@@ -174,20 +183,20 @@ test('the context menu on text, a link inside, a foreign link and an image keeps
     assert.notEqual(items.at(-1), 'separator', `${where}: ${items.join(' ')}`);
   };
 
-  check(await contextMenuAt(world, shell, win, await box(home, '#text')), ['copy'], 'selected text');
+  check((await contextMenuAt(world, shell, win, await box(home, '#text'))).items, ['copy'], 'selected text');
   await key(world, win, 'Escape');
-  const insideItems = await contextMenuAt(world, shell, win, await box(home, '#inside'));
+  const { items: insideItems } = await contextMenuAt(world, shell, win, await box(home, '#inside'));
   check(insideItems, ['copy-link'], 'a link inside');
   assert.ok(!insideItems.includes('open-in-browser'), insideItems.join(' '));
   await key(world, win, 'Escape');
-  check(await contextMenuAt(world, shell, win, await box(home, '#image')), ['copy-image'], 'an image');
+  check((await contextMenuAt(world, shell, win, await box(home, '#image'))).items, ['copy-image'], 'an image');
   await key(world, win, 'Escape');
 
-  const foreignItems = await contextMenuAt(world, shell, win, await box(home, '#foreign'));
+  const { items: foreignItems, at } = await contextMenuAt(world, shell, win, await box(home, '#foreign'));
   check(foreignItems, ['open-in-browser', 'copy-link'], 'a foreign link');
   assert.equal(foreignItems[0], 'open-in-browser');
   const windows = (await world.x.appWindows(shell.wmClass)).length;
-  await world.x.exec('xdotool', ['key', 'Down', 'Return']);
+  await chooseFirstItem(world, at);
   await waitFor(async () => (await handlers.opened()).length > 0, { what: 'the browser to be asked', last: () => handlers.opened() });
   assert.deepEqual(await handlers.opened(), [{ handler: 'browser', url: foreign }]);
   await sleep(SETTLE_MS);

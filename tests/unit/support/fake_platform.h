@@ -231,8 +231,9 @@ public:
         apply("find", label, [](FakeWindow& w) { w.finds.emplace_back("bar"); });
     }
     void find_match(std::string_view label, bool backwards) override {
-        apply("find", label,
-              [&](FakeWindow& w) { w.finds.emplace_back(backwards ? "previous" : "next"); });
+        const char* step = backwards ? "previous" : "next";
+        apply(backwards ? "find-previous" : "find-next", label,
+              [&](FakeWindow& w) { w.finds.emplace_back(step); });
     }
     void leave_page(std::string_view label, const std::function<bool(std::string_view)>& keep,
                     std::string_view fallback) override {

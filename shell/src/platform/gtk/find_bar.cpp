@@ -44,10 +44,11 @@ void on_search_changed(GtkSearchEntry*, gpointer data) {
     if (text.empty()) {
         handle.find.pending = FindPending::none;
         webkit_find_controller_search_finish(controller(handle));
+        show_count(handle);
     } else {
+        // The count changes when the engine answers.
         webkit_find_controller_search(controller(handle), text.c_str(), find_options, G_MAXUINT);
     }
-    show_count(handle);
 }
 
 void on_found_text(WebKitFindController*, guint match_count, gpointer data) {
@@ -59,10 +60,14 @@ void on_found_text(WebKitFindController*, guint match_count, gpointer data) {
             handle.find.position = found_matches(count);
             break;
         case FindPending::next:
-        case FindPending::previous:
-            handle.find.position = step_match({handle.find.position.current, count},
+        case FindPending::previous: {
+            // The engine's answer to a step counts the one match it went to; the count is the
+            // search's.
+            const int known = handle.find.position.count > 0 ? handle.find.position.count : count;
+            handle.find.position = step_match({handle.find.position.current, known},
                                               handle.find.pending == FindPending::previous);
             break;
+        }
     }
     handle.find.pending = FindPending::none;
     show_count(handle);
