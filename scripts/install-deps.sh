@@ -19,8 +19,8 @@ packages=(
     librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
-    # the spelling end-to-end test's dictionary (the engine's spell checker reads it)
-    hunspell-en-us
+    # the spelling end-to-end tests' dictionaries (the engine's spell checker reads them)
+    hunspell-en-us hunspell-de-de
 )
 
 missing=()

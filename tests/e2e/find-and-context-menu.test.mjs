@@ -1,7 +1,8 @@
 // Find in page and the page's context menu on the real shell: the find bar's count on a page
 // with a known number of matches, stepping on and back, Escape; a page's own Ctrl+F winning;
-// a misspelt word's suggestions; the context menu's items on text, a link inside, a foreign
-// link and an image, and "Open in Browser" reaching the desktop's browser.
+// a misspelt word's suggestions, in the desktop's two languages; the context menu's items on
+// text, a link inside, a foreign link and an image, and "Open in Browser" reaching the desktop's
+// browser; a pop-up window's own find bar at zoom 1.25 in full screen.
 //
 // The main window starts on the service's command page, which builds the test's content. What
 // the find bar shows and which items the context menu holds are read from the test build's log
@@ -21,11 +22,11 @@ const FOREIGN = 'elsewhere.example';
 const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
 const SETTLE_MS = 1500;
 
-async function pageWorld(t) {
+async function pageWorld(t, { env = {} } = {}) {
   const world = await TestWorld.create(t, { hosts: [FOREIGN] });
   const handlers = await world.installUrlHandlers();
   await world.writeState({ lastUrl: HOME, zoom: null });
-  const shell = world.launch();
+  const shell = world.launch([], { env });
   const win = await world.mainWindow(shell);
   const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
   await world.waitForTitle(win.id, TITLES.commands);
@@ -161,6 +162,25 @@ test('a misspelt word in a text field offers suggestions, and choosing one mends
   });
 });
 
+test('a desktop in German and English checks fields in both: a German misspelling gets German suggestions, an English word is no misspelling', { timeout: 120000 }, async (t) => {
+  const { world, shell, win, home } = await pageWorld(t, { env: { LANGUAGE: 'de:en', LANG: 'de_DE.UTF-8' } });
+  await home.run(`document.body.innerHTML = '<textarea id="note" style="position:fixed;left:200px;top:200px;width:600px;height:80px;font-size:24px"></textarea>';
+    document.getElementById('note').focus();`);
+  await world.x.exec('xdotool', ['windowactivate', '--sync', String(win.id)]);
+  await world.x.exec('xdotool', ['type', '--delay', '40', 'Dienstplann schedule ']);
+  const note = async () => (await home.run('return document.getElementById("note").value;')).value;
+  await waitFor(async () => (await note()) === 'Dienstplann schedule ', { what: 'the typed note', last: note });
+  const field = await box(home, '#note');
+  // "schedule", the second word, about 230 pixels in at 24 pixels a line.
+  const english = await contextMenuAt(world, shell, win, field, { dx: 260 / field.width, dy: 18 });
+  assert.ok(!english.items.includes('spelling-guess'), `"schedule" is English: ${english.items.join(' ')}`);
+  await key(world, win, 'Escape');
+  const german = await contextMenuAt(world, shell, win, field, { dx: 40 / field.width, dy: 18 });
+  assert.equal(german.items[0], 'spelling-guess', `suggestions for "Dienstplann": ${german.items.join(' ')}`);
+  await chooseFirstItem(world, german.at);
+  await waitFor(async () => (await note()) === 'Dienstplan schedule ', { what: 'the German suggestion to replace the word', last: note });
+});
+
 test('the context menu on text, a link inside, a foreign link and an image keeps an app\'s items, and Open in Browser reaches the browser', { timeout: 150000 }, async (t) => {
   const { world, handlers, shell, win, home } = await pageWorld(t);
   const foreign = `https://${FOREIGN}/guide?a=1`;
@@ -202,4 +222,51 @@ test('the context menu on text, a link inside, a foreign link and an image keeps
   await sleep(SETTLE_MS);
   assert.equal((await world.x.appWindows(shell.wmClass)).length, windows, 'no shell window for it');
   assert.equal((await home.run('return location.href;')).value, HOME, 'the page stayed');
+});
+
+test('a pop-up window has its own find bar, at the foot of its page at zoom 1.25 and in full screen', { timeout: 150000 }, async (t) => {
+  const { world, shell, win, home } = await pageWorld(t);
+  const second = `${HOME}?second`;
+  await world.clickToRun(win.id, home, `window.open(${JSON.stringify(second)});`);
+  const popup = await waitFor(async () => (await world.x.appWindows(shell.wmClass)).find((w) => w.id !== win.id && w.viewable), {
+    what: 'the pop-up window'
+  });
+  const page = await world.standIn.waitForDriver((u) => u.href === second, { what: "the pop-up's command page" });
+  await world.waitForTitle(popup.id, TITLES.commands);
+  await page.run(`document.body.innerHTML = '<p>rota</p><p>Rota</p><p>ROTA</p>';`);
+
+  await key(world, popup, 'ctrl+equal');
+  await key(world, popup, 'ctrl+equal');
+  await world.x.exec('wmctrl', ['-i', '-r', `0x${popup.id.toString(16)}`, '-b', 'add,fullscreen']);
+  await waitFor(async () => (await world.x.wmState(popup.id)).includes('_NET_WM_STATE_FULLSCREEN'), { what: 'full screen' });
+  const screen = await world.x.info('root');
+  // At zoom 1.25 the page's own size is the screen's over 1.25 (within the window's frame).
+  const full = await waitFor(async () => {
+    const { value } = await page.run('return { width: innerWidth, height: innerHeight };');
+    const fills = (side, of) => Math.abs(side * 1.25 - of) < 16;
+    return fills(value.width, screen.width) && fills(value.height, screen.height) ? value : null;
+  }, { what: 'the page to fill the screen at zoom 1.25', last: async () => (await page.run('return [innerWidth, innerHeight];')).value });
+
+  await key(world, popup, 'ctrl+f');
+  await waitFor(async () => (await logLines(shell, 'find bar page-1: ')).includes('shown'), {
+    what: "the pop-up's find bar to show", last: () => logLines(shell, 'find bar ')
+  });
+  await world.x.exec('xdotool', ['type', '--delay', '40', 'rota']);
+  await waitFor(async () => (await logLines(shell, 'find bar page-1: count ')).at(-1) === '"1 of 3"' || null, {
+    what: "the pop-up's bar to count 1 of 3", last: () => logLines(shell, 'find bar ')
+  });
+  assert.deepEqual(await logLines(shell, 'find bar main: '), [], "the main window's bar stays hidden");
+  // The bar takes its own rows below the page: the page is shorter, by a bar's height, and
+  // still starts at the top of the screen; the window stays in full screen.
+  const { value: withBar } = await page.run('return innerHeight;');
+  const barHeight = (full.height - withBar) * 1.25;
+  assert.ok(barHeight > 20 && barHeight < 120, `the page gave the bar ${barHeight} pixels (${full.height} -> ${withBar})`);
+  assert.ok((await world.x.wmState(popup.id)).includes('_NET_WM_STATE_FULLSCREEN'));
+  await world.x.exec('import', ['-window', 'root', `${world.output}/find-bar-full-screen.png`]);
+
+  await key(world, popup, 'Escape');
+  await waitFor(async () => (await logLines(shell, 'find bar page-1: ')).includes('closed'), { what: 'the bar to close' });
+  await waitFor(async () => ((await page.run('return innerHeight;')).value === full.height) || null, {
+    what: 'the page to have its full height again', last: async () => (await page.run('return innerHeight;')).value
+  });
 });
