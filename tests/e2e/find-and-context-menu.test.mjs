@@ -164,21 +164,23 @@ test('a misspelt word in a text field offers suggestions, and choosing one mends
 
 test('a desktop in German and English checks fields in both: a German misspelling gets German suggestions, an English word is no misspelling', { timeout: 120000 }, async (t) => {
   const { world, shell, win, home } = await pageWorld(t, { env: { LANGUAGE: 'de:en', LANG: 'de_DE.UTF-8' } });
-  await home.run(`document.body.innerHTML = '<textarea id="note" style="position:fixed;left:200px;top:200px;width:600px;height:80px;font-size:24px"></textarea>';
+  await home.run(`document.body.innerHTML = '<textarea id="note" style="position:fixed;left:200px;top:200px;width:600px;height:100px;font-size:24px;line-height:40px"></textarea>';
     document.getElementById('note').focus();`);
   await world.x.exec('xdotool', ['windowactivate', '--sync', String(win.id)]);
-  await world.x.exec('xdotool', ['type', '--delay', '40', 'Dienstplann schedule ']);
+  // One word a line, 40 pixels each.
+  await world.x.exec('xdotool', ['type', '--delay', '40', 'schedule']);
+  await world.x.exec('xdotool', ['key', 'Return']);
+  await world.x.exec('xdotool', ['type', '--delay', '40', 'Dienstplann ']);
   const note = async () => (await home.run('return document.getElementById("note").value;')).value;
-  await waitFor(async () => (await note()) === 'Dienstplann schedule ', { what: 'the typed note', last: note });
+  await waitFor(async () => (await note()) === 'schedule\nDienstplann ', { what: 'the typed note', last: note });
   const field = await box(home, '#note');
-  // "schedule", the second word, about 230 pixels in at 24 pixels a line.
-  const english = await contextMenuAt(world, shell, win, field, { dx: 260 / field.width, dy: 18 });
+  const english = await contextMenuAt(world, shell, win, field, { dx: 30 / field.width, dy: 20 });
   assert.ok(!english.items.includes('spelling-guess'), `"schedule" is English: ${english.items.join(' ')}`);
   await key(world, win, 'Escape');
-  const german = await contextMenuAt(world, shell, win, field, { dx: 40 / field.width, dy: 18 });
+  const german = await contextMenuAt(world, shell, win, field, { dx: 30 / field.width, dy: 60 });
   assert.equal(german.items[0], 'spelling-guess', `suggestions for "Dienstplann": ${german.items.join(' ')}`);
   await chooseFirstItem(world, german.at);
-  await waitFor(async () => (await note()) === 'Dienstplan schedule ', { what: 'the German suggestion to replace the word', last: note });
+  await waitFor(async () => (await note()) === 'schedule\nDienstplan ', { what: 'the German suggestion to replace the word', last: note });
 });
 
 test('the context menu on text, a link inside, a foreign link and an image keeps an app\'s items, and Open in Browser reaches the browser', { timeout: 150000 }, async (t) => {
