@@ -32,6 +32,8 @@ packages=(
     # through PipeWire (a frame taken with GStreamer)
     mutter pipewire pipewire-bin wireplumber gstreamer1.0-pipewire gstreamer1.0-tools
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
+    # the spelling end-to-end tests' dictionaries (the engine's spell checker reads them)
+    hunspell-en-us hunspell-de-de
 )
 
 missing=()

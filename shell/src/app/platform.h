@@ -119,6 +119,11 @@ public:
     virtual void evaluate_script(std::string_view label, std::string_view script) = 0;
     // Loads the page the web view shows again, in a new web process when its own has ended.
     virtual void reload(std::string_view label) = 0;
+    // Find in page: shows the window's find bar with its field focused and its text selected.
+    virtual void show_find_bar(std::string_view label) = 0;
+    // Goes to the next (or, backwards, the previous) match of the find bar's text; shows the
+    // bar where it is hidden or empty.
+    virtual void find_match(std::string_view label, bool backwards) = 0;
     // Takes the web view off the page it shows, from outside the page's reach: nothing the
     // page's scripts do can stop or redirect it.  Goes to the newest entry of the web view's
     // back list whose URL keep accepts (the entry's URL after any redirect), or loads fallback

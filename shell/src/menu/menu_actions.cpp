@@ -84,6 +84,15 @@ void handle_menu_event(App& app, std::string_view id) {
             a.platform.evaluate_script(label, forward_script);
         });
     }
+    if (id == "find") {
+        return in_target_window(
+            app, [](App& a, const std::string& label) { a.platform.show_find_bar(label); });
+    }
+    if (id == "find-next" || id == "find-previous") {
+        const bool backwards = id == "find-previous";
+        if (const auto label = target_window(app)) app.platform.find_match(*label, backwards);
+        return;
+    }
     if (id == "zoom-in") return step_zoom(app, ZoomAction::in);
     if (id == "zoom-out") return step_zoom(app, ZoomAction::out);
     if (id == "zoom-reset") return step_zoom(app, ZoomAction::reset);

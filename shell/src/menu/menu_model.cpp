@@ -59,6 +59,16 @@ OwnItem back_item() {
 OwnItem forward_item() {
     return own_item("forward", "Forward", {"CmdOrCtrl+]", "Alt+Right"});
 }
+// The page's keys come first: a page with a search of its own keeps Ctrl+F, as in a browser.
+OwnItem find_item() {
+    return {"find", "Find\u2026", {"CmdOrCtrl+F"}, true};
+}
+OwnItem find_next_item() {
+    return {"find-next", "Find Next", {"CmdOrCtrl+G", "F3"}, true};
+}
+OwnItem find_previous_item() {
+    return {"find-previous", "Find Previous", {"CmdOrCtrl+Shift+G", "Shift+F3"}, true};
+}
 OwnItem help_item() {
     return own_item("help", help_item_label());
 }
@@ -93,6 +103,7 @@ std::optional<Shortcut> parse_shortcut(std::string_view text) {
 
 std::vector<OwnItem> own_items() {
     std::vector<OwnItem> items = {settings_item(), open_at_login_item(), print_item(),
+                                  find_item(),     find_next_item(),     find_previous_item(),
                                   reload_item(),   zoom_reset_item(),    zoom_in_item(),
                                   zoom_out_item(), back_item(),          forward_item()};
     for (const auto& row : section_table) items.push_back(section_item(row));
@@ -119,7 +130,8 @@ std::vector<Menu> menu_bar() {
           standard({StandardItem::cut, "Cut", "CmdOrCtrl+X", true}),
           standard({StandardItem::copy, "Copy", "CmdOrCtrl+C", true}),
           standard({StandardItem::paste, "Paste", "CmdOrCtrl+V", true}),
-          standard({StandardItem::select_all, "Select All", "CmdOrCtrl+A", true})}},
+          standard({StandardItem::select_all, "Select All", "CmdOrCtrl+A", true}), separator(),
+          own(find_item()), own(find_next_item()), own(find_previous_item())}},
         {"View",
          {own(reload_item()), separator(), own(zoom_reset_item()), own(zoom_in_item()),
           own(zoom_out_item()), separator(),

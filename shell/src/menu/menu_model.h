@@ -33,6 +33,9 @@ struct OwnItem {
     std::string_view label;
     // The first is the one the menu shows; the others are further keys for the same item.
     std::vector<std::string> shortcuts;
+    // The focused page's own key handling comes first: the keys reach the item only when the
+    // page leaves them (does not call preventDefault on the keydown).
+    bool page_first = false;
 };
 
 // The items the platform has its own action for, on the window whose menu or key it was.
@@ -86,7 +89,7 @@ inline constexpr std::array<SectionRow, 4> section_table = {{
     {"go-people", "People", "4", "people"},
 }};
 
-// The fourteen items of the shell's own, in the order the menus hold them.  Open at Login
+// The seventeen items of the shell's own, in the order the menus hold them.  Open at Login
 // (open_at_login_action) is a check item, whose action the platform keeps in the state the
 // desktop's autostart entry has; choosing it turns it over.
 std::vector<OwnItem> own_items();

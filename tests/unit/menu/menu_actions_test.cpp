@@ -102,6 +102,30 @@ TEST(MenuActions, WindowBoundItemsActOnTheTarget) {
     }
 }
 
+// Find opens the bar of the window in front, or of the hidden main window when none is; the
+// steps go to the same window.
+TEST(MenuActions, FindItemsActOnTheTarget) {
+    const std::vector<std::pair<const char*, const char*>> cases = {
+        {"find", "bar"}, {"find-next", "next"}, {"find-previous", "previous"}};
+    for (const auto& [id, expected] : cases) {
+        for (const std::optional<std::string>& front :
+             {std::optional<std::string>("page-1"), std::optional<std::string>()}) {
+            Shell shell({"main", "page-1"});
+            shell.window("main").visible = false;
+            if (front) shell.window(*front).focused = true;
+            handle_menu_event(shell.app, id);
+            const std::string target = front.value_or("main");
+            for (const char* label : {"main", "page-1"}) {
+                EXPECT_EQ(shell.window(label).finds, label == target
+                                                         ? std::vector<std::string>{expected}
+                                                         : std::vector<std::string>{})
+                    << id << " " << label;
+            }
+            EXPECT_FALSE(shell.window("main").visible) << id << ": the main window stays hidden";
+        }
+    }
+}
+
 TEST(MenuActions, ZoomItemsStepEveryWindow) {
     Shell shell({"main", "help", "page-1"});
     shell.window("help").focused = true;

@@ -80,7 +80,7 @@ TEST(MenuModel, OwnItemsAreTheMenusOwnEntriesWithDistinctKeys) {
         EXPECT_FALSE(item.label.empty()) << item.id;
         EXPECT_TRUE(ids.insert(std::string(item.id)).second) << item.id << " is given twice";
     }
-    EXPECT_EQ(listed.size(), 14u);
+    EXPECT_EQ(listed.size(), 17u);
     EXPECT_EQ(listed, in_menus);
 }
 
@@ -129,6 +129,38 @@ TEST(MenuModel, EditingKeysAreLeftToThePageAndNoOthers) {
             }
         }
     }
+}
+
+// Find sits at the end of the Edit menu, as the desktop's other apps place it, and its keys
+// reach it only when the page leaves them: a page with a search of its own keeps Ctrl+F.
+TEST(MenuModel, FindItemsEndTheEditMenuAndTheirKeysComeAfterThePage) {
+    struct Row {
+        std::string id, label;
+        std::vector<std::string> shortcuts;
+    };
+    const std::vector<Row> expected = {
+        {"find", "Find\u2026", {"CmdOrCtrl+F"}},
+        {"find-next", "Find Next", {"CmdOrCtrl+G", "F3"}},
+        {"find-previous", "Find Previous", {"CmdOrCtrl+Shift+G", "Shift+F3"}},
+    };
+    for (const auto& menu : menu_bar()) {
+        if (menu.title != "Edit") continue;
+        ASSERT_GE(menu.entries.size(), expected.size() + 1);
+        const auto tail = menu.entries.end() - static_cast<std::ptrdiff_t>(expected.size());
+        EXPECT_EQ((tail - 1)->kind, MenuEntry::Kind::separator);
+        for (std::size_t i = 0; i < expected.size(); ++i) {
+            const auto& entry = *(tail + static_cast<std::ptrdiff_t>(i));
+            ASSERT_EQ(entry.kind, MenuEntry::Kind::own) << expected[i].id;
+            EXPECT_EQ(entry.own.id, expected[i].id);
+            EXPECT_EQ(entry.own.label, expected[i].label);
+            EXPECT_EQ(entry.own.shortcuts, expected[i].shortcuts) << expected[i].id;
+        }
+    }
+    std::set<std::string> page_first;
+    for (const auto& item : own_items()) {
+        if (item.page_first) page_first.emplace(item.id);
+    }
+    EXPECT_EQ(page_first, (std::set<std::string>{"find", "find-next", "find-previous"}));
 }
 
 // The texts and keys users know the shell by.

@@ -38,6 +38,8 @@ struct FakeWindow {
     int printed = 0;
     int moves_begun = 0;
     int reloads = 0;
+    // The find bar's requests, in order: "bar", "next", "previous".
+    std::vector<std::string> finds;
     bool focus_query_fails = false;
     // Size and place in the normal state, as the window manager would keep them.
     WindowGeometry geometry;
@@ -239,6 +241,14 @@ public:
     }
     void reload(std::string_view label) override {
         apply("reload", label, [](FakeWindow& w) { ++w.reloads; });
+    }
+    void show_find_bar(std::string_view label) override {
+        apply("find", label, [](FakeWindow& w) { w.finds.emplace_back("bar"); });
+    }
+    void find_match(std::string_view label, bool backwards) override {
+        const char* step = backwards ? "previous" : "next";
+        apply(backwards ? "find-previous" : "find-next", label,
+              [&](FakeWindow& w) { w.finds.emplace_back(step); });
     }
     void leave_page(std::string_view label, const std::function<bool(std::string_view)>& keep,
                     std::string_view fallback) override {

@@ -50,4 +50,22 @@ void set_accelerators(GtkApplication* application, const std::string& action,
     gtk_application_set_accels_for_action(application, action.c_str(), accels.data());
 }
 
+void add_page_first_shortcuts(GtkWindow* window) {
+    GtkEventController* controller = gtk_shortcut_controller_new();
+    gtk_event_controller_set_propagation_phase(controller, GTK_PHASE_BUBBLE);
+    for (const auto& item : own_items()) {
+        if (!item.page_first) continue;
+        const std::string action = "app." + std::string(item.id);
+        for (const auto& text : item.shortcuts) {
+            const std::string name = accelerator(text);
+            if (name.empty()) continue;
+            gtk_shortcut_controller_add_shortcut(
+                GTK_SHORTCUT_CONTROLLER(controller),
+                gtk_shortcut_new(gtk_shortcut_trigger_parse_string(name.c_str()),
+                                 gtk_named_action_new(action.c_str())));
+        }
+    }
+    gtk_widget_add_controller(GTK_WIDGET(window), controller);
+}
+
 }  // namespace tallowmere::gtk

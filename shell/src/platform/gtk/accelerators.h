@@ -18,4 +18,9 @@ std::string accelerator(std::string_view text);
 void set_accelerators(GtkApplication* application, const std::string& action,
                       const std::vector<std::string>& shortcuts);
 
+// The keys of the items whose keys come after the page (OwnItem::page_first): a shortcut
+// controller on the window that sees a key only when the focused widget leaves it, as the web
+// view does with a key its page did not take.
+void add_page_first_shortcuts(GtkWindow* window);
+
 }  // namespace tallowmere::gtk

@@ -9,6 +9,7 @@
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/desktop_environment.h"
 #include "platform/gtk/downloads.h"
+#include "platform/gtk/find_bar.h"
 #include "platform/gtk/login_start.h"
 #include "platform/gtk/menus.h"
 #include "platform/gtk/network_session.h"
@@ -16,6 +17,7 @@
 #include "platform/gtk/position_memory.h"
 #include "platform/gtk/printing.h"
 #include "platform/gtk/question_dialog.h"
+#include "platform/gtk/spell_checking.h"
 #include "platform/gtk/window_construction.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_position.h"
@@ -68,6 +70,7 @@ void GtkPlatform::start() {
     // One site's pages, not a browser's many: smaller memory caches and fewer pages kept for
     // going back, with the disk cache that keeps start-up fast.
     webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
+    enable_spell_checking(web_context_);
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);
@@ -105,6 +108,8 @@ void GtkPlatform::release(WindowHandle& handle) {
     stop_following_moves(handle);
     g_signal_handlers_disconnect_by_data(handle.window, &handle);
     g_signal_handlers_disconnect_by_data(handle.web_view, &handle);
+    g_signal_handlers_disconnect_by_data(webkit_web_view_get_find_controller(handle.web_view),
+                                         &handle);
     disconnect_command_channel(handle);
     g_clear_object(&handle.web_view);
 }
@@ -271,6 +276,14 @@ void GtkPlatform::print_page(std::string_view label,
 
 void GtkPlatform::reload(std::string_view label) {
     if (auto* handle = find(label)) webkit_web_view_reload(handle->web_view);
+}
+
+void GtkPlatform::show_find_bar(std::string_view label) {
+    if (auto* handle = find(label)) gtk::show_find_bar(*handle);
+}
+
+void GtkPlatform::find_match(std::string_view label, bool backwards) {
+    if (auto* handle = find(label)) gtk::find_match(*handle, backwards);
 }
 
 // The web view's own back list, which the page's scripts cannot reach: index -1 is the entry

@@ -62,6 +62,8 @@ public:
     void print_page(std::string_view label,
                     std::function<void(std::optional<std::string> error)> done) override;
     void reload(std::string_view label) override;
+    void show_find_bar(std::string_view label) override;
+    void find_match(std::string_view label, bool backwards) override;
     void leave_page(std::string_view label, const std::function<bool(std::string_view)>& keep,
                     std::string_view fallback) override;
 

@@ -78,8 +78,15 @@ void append_own(GtkApplication* application, App& app, GMenu* section, const Own
     const std::string id(own.id);
     add_own_action(application, app, id);
     const std::string action = "app." + id;
-    set_accelerators(application, action, own.shortcuts);
-    append_item(section, menu_item(own.label, action));
+    GMenuItem* item = menu_item(own.label, action);
+    if (own.page_first && !own.shortcuts.empty()) {
+        // Shown beside the item; the window's own shortcuts take the key after the page.
+        const std::string shown = accelerator(own.shortcuts.front());
+        g_menu_item_set_attribute(item, "accel", "s", shown.c_str());
+    } else {
+        set_accelerators(application, action, own.shortcuts);
+    }
+    append_item(section, item);
 }
 
 void append_standard(GtkApplication* application, GMenu* section, const StandardEntry& entry) {

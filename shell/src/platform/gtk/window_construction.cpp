@@ -2,8 +2,11 @@
 
 #include <algorithm>
 
+#include "platform/gtk/accelerators.h"
 #include "platform/gtk/command_channel.h"
+#include "platform/gtk/find_bar.h"
 #include "platform/gtk/menus.h"
+#include "platform/gtk/page_context_menu.h"
 #include "platform/gtk/window_actions.h"
 #include "platform/gtk/window_controls.h"
 #include "platform/gtk/window_events.h"
@@ -79,7 +82,12 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
     gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
                                 options.min_inner_size.height);
     handle->menu_button = new_menu_button(setting.menus);
-    add_content(*handle, GTK_WIDGET(web_view), options);
+    // The find bar below the page, out of the way of the controls and the page's header.
+    GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
+    gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
+    gtk_box_append(GTK_BOX(page), GTK_WIDGET(web_view));
+    gtk_box_append(GTK_BOX(page), new_find_bar(*handle));
+    add_content(*handle, page, options);
     // Held until the label is forgotten: a destroyed window drops its child before its own
     // destroy signal, and the handlers still have to be disconnected from the view.
     handle->web_view = WEBKIT_WEB_VIEW(g_object_ref(web_view));
@@ -94,6 +102,9 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
 void start_window(WindowHandle& handle, const WindowOptions& options) {
     connect_window_events(handle);
     connect_web_view_events(handle);
+    connect_page_context_menu(handle);
+    connect_find_bar(handle);
+    add_page_first_shortcuts(handle.window);
     connect_command_channel(handle);
     add_window_actions(handle);
     // The engine connects to an https page's server as soon as it is asked to load the page,

@@ -8,10 +8,25 @@
 #include <string>
 
 #include "app/app.h"
+#include "windows/find_in_page.h"
 
 namespace tallowmere::gtk {
 
 class GtkPlatform;
+
+// What the find controller's next answer is for.
+enum class FindPending { none, search, next, previous };
+
+// The window's find bar (find_bar.h): its widgets and its place among the matches.
+struct FindBarState {
+    GtkWidget* bar = nullptr;
+    GtkWidget* entry = nullptr;
+    GtkWidget* previous = nullptr;
+    GtkWidget* next = nullptr;
+    GtkWidget* count = nullptr;
+    FindPosition position;
+    FindPending pending = FindPending::none;
+};
 
 struct WindowHandle {
     std::string label;
@@ -19,6 +34,7 @@ struct WindowHandle {
     WebKitWebView* web_view = nullptr;
     GtkWidget* window_controls = nullptr;  // overlay windows only
     GtkWidget* menu_button = nullptr;
+    FindBarState find;
     App* app = nullptr;
     GtkPlatform* platform = nullptr;
     // Where the window sits when neither maximized nor in full screen.  The window manager
