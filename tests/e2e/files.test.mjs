@@ -111,9 +111,9 @@ async function dropWorld(t) {
   return { world, handlers, page, source, area, shellBox };
 }
 
-// Known to fail with WebKitGTK 2.50 on X11: the drop reaches the area, but the engine gives the
-// page the file's address (text/uri-list) and no File; the shell does not mend it yet.
-test('a file dragged from the file manager reaches the page\'s upload area with its name and contents', { timeout: 150000, todo: 'the engine hands the page no File for a dropped file' }, async (t) => {
+// The engine itself gives the page the file's address, withheld, and no File: the shell hands
+// the page the files it read from the drag (pages/file_drops, the bridge's drop).
+test('a file dragged from the file manager reaches the page\'s upload area with its name and contents', { timeout: 150000 }, async (t) => {
   const { page, source, area, shellBox, world } = await dropWorld(t);
   await drag(world, source, [shellBox.x + area.left + area.width / 2, shellBox.y + area.top + area.height / 2]);
   await waitFor(async () => (await page.run('return window.__dropInfo ?? null;')).value, {

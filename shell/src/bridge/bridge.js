@@ -835,6 +835,46 @@
   publicMembers.go = go;
   publicMembers.checkReachable = checkReachable;
 
+  // ---- Files dropped from another app ------------------------------------------------------
+
+  // The engine gives a page no File for a drop from another app: the drop comes with the files'
+  // addresses listed but withheld (text/uri-list, whose data reads empty) and no files.  The
+  // shell has the files from the drag itself.  Such a drop is held before the page sees it, the
+  // files are asked for, and the drop is given to the page again, with them, at the same place.
+  function withholdsFiles(data) {
+    return data != null && data.files.length === 0 && data.types.includes('text/uri-list') &&
+      data.getData('text/uri-list') === '';
+  }
+
+  function fromBase64(text) {
+    const chars = atob(text);
+    const bytes = new Uint8Array(chars.length);
+    for (let i = 0; i < chars.length; i++) bytes[i] = chars.charCodeAt(i);
+    return bytes;
+  }
+
+  if (mayCall('desktop_dropped_files')) {
+    window.addEventListener('drop', (event) => {
+      if (!event.isTrusted || !withholdsFiles(event.dataTransfer)) return;
+      event.stopImmediatePropagation();
+      event.preventDefault();
+      const target = event.target;
+      const init = {
+        bubbles: true, cancelable: true, composed: true, view: window, detail: event.detail,
+        screenX: event.screenX, screenY: event.screenY, clientX: event.clientX, clientY: event.clientY,
+        ctrlKey: event.ctrlKey, shiftKey: event.shiftKey, altKey: event.altKey, metaKey: event.metaKey,
+        button: event.button, buttons: event.buttons,
+      };
+      invoke('desktop_dropped_files', {}).catch(() => []).then((files) => {
+        const data = new DataTransfer();
+        for (const file of Array.isArray(files) ? files : []) {
+          data.items.add(new File([fromBase64(file.data)], file.name));
+        }
+        target.dispatchEvent(new DragEvent('drop', Object.assign(init, { dataTransfer: data })));
+      });
+    }, true);
+  }
+
   // ---- Public object ----------------------------------------------------------------------
 
   function sync(next) {

@@ -11,6 +11,7 @@
 
 #include "commands/native_commands.h"
 #include "commands/permissions.h"
+#include "pages/file_drops.h"
 
 namespace tallowmere {
 namespace {
@@ -43,16 +44,21 @@ struct Arguments {
 
 // What a command gives back: the rejection's text, or nothing for a null answer.
 using Outcome = std::optional<std::string>;
-// A command that waits on the user gives its outcome to finish when it comes.
-using Finish = std::function<void(Outcome)>;
+// A command gives its answer to finish; one that waits on the user, when the answer comes.
+using Finish = std::function<void(CommandAnswer)>;
 using Handler =
     std::function<void(App&, const std::string& label, const Arguments&, Finish finish)>;
+
+CommandAnswer answer_for(Outcome outcome) {
+    if (outcome) return {false, std::move(*outcome)};
+    return {true, "null"};
+}
 
 // Most commands are over when they return.
 template <typename Run>
 Handler at_once(Run run) {
     return [run](App& app, const std::string& label, const Arguments& arguments,
-                 const Finish& finish) { finish(run(app, label, arguments)); };
+                 const Finish& finish) { finish(answer_for(run(app, label, arguments))); };
 }
 
 struct Command {
@@ -68,7 +74,9 @@ const std::vector<Command>& command_table() {
          true,
          {},
          [](App& app, const std::string& label, const Arguments&, Finish finish) {
-             desktop_print(app, label, std::move(finish));
+             desktop_print(app, label, [finish = std::move(finish)](Outcome outcome) {
+                 finish(answer_for(std::move(outcome)));
+             });
          }},
         {"desktop_notify",
          false,
@@ -116,6 +124,12 @@ const std::vector<Command>& command_table() {
              desktop_titlebar_double_click(app, label);
              return std::nullopt;
          })},
+        {"desktop_dropped_files",
+         true,
+         {},
+         [](App& app, const std::string& label, const Arguments&, const Finish& finish) {
+             finish({true, take_dropped_files(app, label)});
+         }},
         {start_window_drag_command,
          true,
          {},
@@ -178,11 +192,6 @@ CommandAnswer rejected(std::string text) {
     return {false, std::move(text)};
 }
 
-CommandAnswer answer_for(Outcome outcome) {
-    if (outcome) return rejected(std::move(*outcome));
-    return {true, "null"};
-}
-
 // Whether the call may run, with its arguments typed; else the rejection.
 std::optional<CommandAnswer> check_call(const Command* command, const CommandCall& call,
                                         Arguments& arguments) {
@@ -213,9 +222,8 @@ void dispatch_command(App& app, const CommandCall& call, CommandReply reply) {
     const Command* command = find_command(call.name);
     Arguments arguments;
     if (auto refusal = check_call(command, call, arguments)) return reply(*refusal);
-    command->run(
-        app, call.label.value_or(std::string{}), arguments,
-        [reply = std::move(reply)](Outcome outcome) { reply(answer_for(std::move(outcome))); });
+    command->run(app, call.label.value_or(std::string{}), arguments,
+                 [reply = std::move(reply)](const CommandAnswer& answer) { reply(answer); });
 }
 
 }  // namespace tallowmere

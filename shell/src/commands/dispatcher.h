@@ -25,7 +25,8 @@ struct CommandCall {
 
 struct CommandAnswer {
     bool ok = false;
-    // ok: the answer as JSON text ("null" for every command today); else the rejection's text.
+    // ok: the answer as JSON text ("null" for all but desktop_dropped_files); else the
+    // rejection's text.
     std::string text;
 };
 

@@ -11,14 +11,12 @@ namespace tallowmere {
 // The platform's own command that pages use to start moving their window.
 inline constexpr std::string_view start_window_drag_command = "window_start_drag";
 
-inline constexpr std::array<std::string_view, 8> page_commands = {"desktop_notify",
-                                                                  "desktop_offline",
-                                                                  "desktop_open_external",
-                                                                  "desktop_print",
-                                                                  "desktop_remember",
-                                                                  "desktop_set_badge",
-                                                                  "desktop_titlebar_double_click",
-                                                                  start_window_drag_command};
+inline constexpr std::array<std::string_view, 9> page_commands = {
+    "desktop_dropped_files",  "desktop_notify",
+    "desktop_offline",        "desktop_open_external",
+    "desktop_print",          "desktop_remember",
+    "desktop_set_badge",      "desktop_titlebar_double_click",
+    start_window_drag_command};
 
 // A local page: served from the shell's own assets (the app-asset scheme).
 bool is_local_page(std::string_view sender_url);

@@ -117,6 +117,16 @@ struct AppState {
         std::map<std::string, std::vector<std::function<void(bool)>>> microphone;
     } device_questions;
 
+    // The files of the drag from another app each window saw last, and when, until its page
+    // takes them after the drop.
+    struct FileDrags {
+        struct Seen {
+            std::vector<std::filesystem::path> files;
+            std::chrono::steady_clock::time_point seen;
+        };
+        std::map<std::string, Seen> by_window;
+    } file_drags;
+
     // The pop-up windows pages open are labelled "page-1", "page-2", ... in this run.
     struct SecondaryWindows {
         std::uint32_t counter = 0;

@@ -8,6 +8,7 @@
 
 #include "build_settings.h"
 #include "commands/permissions.h"
+#include "pages/file_drops.h"
 #include "support/fake_platform.h"
 
 namespace tallowmere {
@@ -152,12 +153,30 @@ TEST(Dispatcher, APrintIsAnsweredWhenPrintingIsOver) {
     }
 }
 
+// The one command whose answer is a value: the files of the window's last drag, to its page.
+TEST(Dispatcher, TheDroppedFilesAreTheAnswerOfTheWindowThatSawTheDrag) {
+    Shell shell;
+    shell.platform.files["/home/u/a.txt"] = "hi";
+    handle_file_drag(shell.app, "main", {"/home/u/a.txt"});
+    EXPECT_EQ(shell.call("desktop_dropped_files", "{}", "page-1").text, "[]");
+    const auto answer = shell.call("desktop_dropped_files", "{}");
+    EXPECT_TRUE(answer.ok);
+    EXPECT_EQ(answer.text, R"([{"data":"aGk=","name":"a.txt"}])");
+    handle_file_drag(shell.app, "main", {"/home/u/a.txt"});
+    const auto foreign =
+        shell.call("desktop_dropped_files", "{}", "main", "https://elsewhere.example/");
+    EXPECT_FALSE(foreign.ok) << "another site's page gets nothing";
+    EXPECT_EQ(shell.call("desktop_dropped_files", "{}").text, R"([{"data":"aGk=","name":"a.txt"}])")
+        << "and takes nothing away";
+}
+
 TEST(Dispatcher, UnknownCommandsAndSendersThatAreNoWindow) {
     Shell shell;
     EXPECT_EQ(shell.call("desktop_quit", "{}").text, "There is no command named \"desktop_quit\".");
     EXPECT_FALSE(shell.call("desktop_quit", "{}").ok);
-    for (auto name : {"desktop_print", "desktop_offline", "desktop_remember", "desktop_set_badge",
-                      "desktop_titlebar_double_click", "window_start_drag"}) {
+    for (auto name :
+         {"desktop_print", "desktop_offline", "desktop_remember", "desktop_set_badge",
+          "desktop_titlebar_double_click", "window_start_drag", "desktop_dropped_files"}) {
         const auto answer = shell.call(name, R"({"url":"https://x/","count":1})", std::nullopt);
         EXPECT_FALSE(answer.ok) << name;
         EXPECT_NE(answer.text.find("page of a window"), std::string::npos) << answer.text;

@@ -8,6 +8,7 @@
 #include "pages/page_crash.h"
 #include "pages/page_events.h"
 #include "platform/gtk/command_channel.h"
+#include "platform/gtk/file_drags.h"
 
 namespace tallowmere::gtk {
 
@@ -263,6 +264,7 @@ void connect_web_view_events(WindowHandle& handle) {
                      &handle);
     g_signal_connect(handle.web_view, "web-process-terminated",
                      G_CALLBACK(on_web_process_terminated), &handle);
+    watch_file_drags(handle);
 }
 
 }  // namespace tallowmere::gtk
