@@ -19,6 +19,8 @@ packages=(
     librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
+    # the accessibility bus and what a screen reader reads from it (the accessibility tests)
+    at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -1,0 +1,121 @@
+// The main window as a screen reader and the keyboard meet it, through the desktop's real
+// accessibility bus: the overlaid window controls and the menu button are named buttons, the
+// keyboard reaches them from the page and presses them, their accessible actions press them,
+// and the page's own content is part of the window's tree.
+
+import { test } from 'node:test';
+import assert from 'node:assert/strict';
+import { TestWorld } from '../support/world.mjs';
+import { findNodes } from '../support/accessibility.mjs';
+import { waitFor } from '../support/wait.mjs';
+
+// What the buttons are called: the names GTK's own window controls give them, and the menu
+// button's as GNOME apps call theirs.
+const BUTTONS = ['Close', 'Minimize', 'Maximize', 'Main Menu'];
+const TOP_MENUS = ['Tallowmere', 'File', 'Help'];
+
+// The shell's application on the bus, once its tree holds what `ready` asks for.
+async function shellTree(world, shell, ready, what) {
+  let last = null;
+  return waitFor(
+    async () => {
+      const tree = await world.accessibilityTree();
+      last = tree.applications.map((a) => `${a.name} (pid ${a.pid})`);
+      const app = tree.applications.find((a) => a.pid === shell.pid);
+      return app && ready(app) ? app : null;
+    },
+    { timeout: 30000, what, last: () => last }
+  );
+}
+
+const named = (app, name) => findNodes(app, (n) => n.name === name);
+const hasControls = (app) => BUTTONS.every((name) => named(app, name).length > 0);
+
+test('the window controls and the menu button are named buttons with a press action', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { accessibility: true });
+  const { shell } = await world.startOnSignIn();
+  const app = await shellTree(world, shell, hasControls, 'the window controls on the accessibility bus').catch(async (error) => {
+    const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
+    const buttons = app ? findNodes(app, (n) => /button/.test(n.role)).map((n) => `${n.role} "${n.name}"`) : [];
+    throw new Error(`${error.message}; the shell's buttons: ${JSON.stringify(buttons)}`);
+  });
+  for (const name of BUTTONS) {
+    const nodes = named(app, name);
+    // What the user reaches: a button that takes the focus and has a press action.
+    const pressable = nodes.filter((n) => /^(push|toggle) button$/.test(n.role) && n.states.includes('focusable') && n.actions.includes('click'));
+    assert.equal(pressable.length, 1, `one focusable button named ${name} with a press action: ${JSON.stringify(nodes)}`);
+  }
+});
+
+const maximized = async (world, win) => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_MAXIMIZED_HORZ');
+const minimized = async (world, win) => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_HIDDEN');
+const menusShown = async (world, shell) => {
+  const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
+  return TOP_MENUS.every((name) => findNodes(app ?? {}, (n) => n.name === name && /menu/.test(n.role) && n.states.includes('showing')).length > 0);
+};
+
+// The keyboard: Tab from the page until the button has the focus, then Space or Return.
+async function pressWithKeys(world, win, name, key) {
+  const seen = [];
+  await waitFor(
+    async () => {
+      const focused = await world.focusedNode();
+      seen.push(focused ? `${focused.role} "${focused.name}"` : 'nothing');
+      if (focused?.name === name) return true;
+      await world.x.key(win.id, 'Tab');
+      return false;
+    },
+    { timeout: 40000, interval: 100, what: `the focus on ${name} by Tab`, last: () => seen.slice(-12) }
+  );
+  await world.x.key(win.id, key);
+}
+
+const WAYS = [
+  { way: 'the keyboard', press: (world, win, name, key) => pressWithKeys(world, win, name, key) },
+  {
+    way: 'the accessible action',
+    press: async (world, win, name) => {
+      const node = name === 'Main Menu' ? 'toggle button' : 'push button';
+      const outcome = await world.accessibleAction(node, name, 'click');
+      assert.ok(outcome.done, `the action of ${name}: ${JSON.stringify(outcome)}`);
+    }
+  }
+];
+
+for (const { way, press } of WAYS) {
+  test(`${way} presses Maximize, Main Menu and Minimize`, { timeout: 150000 }, async (t) => {
+    const world = await TestWorld.create(t, { accessibility: true });
+    const { shell, win } = await world.startOnSignIn();
+    await shellTree(world, shell, hasControls, 'the window controls on the accessibility bus');
+    await world.x.activate(win.id);
+
+    await press(world, win, 'Maximize', 'Return');
+    await waitFor(() => maximized(world, win), { what: 'the window maximized', last: () => world.x.wmState(win.id) });
+
+    await press(world, win, 'Main Menu', 'space');
+    await waitFor(() => menusShown(world, shell), { what: `the menus (${TOP_MENUS}) shown` });
+    await world.x.key(win.id, 'Escape');
+    await waitFor(async () => !(await menusShown(world, shell)), { what: 'the menus closed by Escape' });
+
+    await press(world, win, 'Minimize', 'space');
+    await waitFor(() => minimized(world, win), { what: 'the window minimized', last: () => world.x.wmState(win.id) });
+  });
+}
+
+test("the page's heading and button are in the window's tree", { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { accessibility: true });
+  const { shell } = await world.startOnSignIn();
+  const heading = (n) => n.role === 'heading' && (n.name === 'Sign in' || n.text === 'Sign in');
+  const button = (n) => n.role === 'push button' && n.name === 'Continue';
+  const app = await shellTree(world, shell, (a) => findNodes(a, heading).length && findNodes(a, button).length,
+    "the sign-in page's heading and button under the shell's window").catch(async (error) => {
+    const tree = await world.accessibilityTree();
+    const elsewhere = tree.applications
+      .filter((a) => findNodes(a, heading).length)
+      .map((a) => `${a.name} (pid ${a.pid})`);
+    throw new Error(`${error.message}; the heading is in: ${JSON.stringify(elsewhere)}`);
+  });
+  const windows = app.children.filter((w) => findNodes(w, heading).length && findNodes(w, button).length);
+  assert.equal(windows.length, 1, 'one window holds the page');
+  assert.match(windows[0].role, /frame|window/, `the page is under a window: ${windows[0].role}`);
+});
