@@ -7,7 +7,7 @@
 #       role, states, actions, text (for nodes that carry text and have no name) and children
 #   accessibility-tree.py act ROLE NAME ACTION
 #       runs the action named ACTION (e.g. "click") of the first node, in any application, whose
-#       role and name are ROLE and NAME; prints {"done": true} or {"done": false, "why": ...}
+#       role and name are ROLE and NAME and that has that action; prints {"done": true} or {"done": false, "why": ...}
 #   accessibility-tree.py focused
 #       prints the node that has the keyboard focus ({"name", "role", "states", "actions"}), or
 #       null when none has
@@ -90,14 +90,14 @@ def dump():
     return {"applications": apps}
 
 
-def find(node, role, name, depth=0):
-    if node.getRoleName() == role and (node.name or "") == name:
+def find(node, role, name, action_name, depth=0):
+    if node.getRoleName() == role and (node.name or "") == name and action_name in actions_of(node):
         return node
     if depth >= MAX_DEPTH:
         return None
     for i in range(node.childCount):
         child = node.getChildAtIndex(i)
-        found = child is not None and find(child, role, name, depth + 1)
+        found = child is not None and find(child, role, name, action_name, depth + 1)
         if found:
             return found
     return None
@@ -131,14 +131,11 @@ def focused():
 
 def act(role, name, action_name):
     for app in applications():
-        node = find(app, role, name)
-        if node is None:
-            continue
-        actions = actions_of(node)
-        if action_name not in actions:
-            return {"done": False, "why": f"{role} {name!r} has the actions {actions}"}
-        return {"done": bool(node.queryAction().doAction(actions.index(action_name)))}
-    return {"done": False, "why": f"no {role} named {name!r}"}
+        node = find(app, role, name, action_name)
+        if node is not None:
+            actions = actions_of(node)
+            return {"done": bool(node.queryAction().doAction(actions.index(action_name)))}
+    return {"done": False, "why": f"no {role} named {name!r} with the action {action_name!r}"}
 
 
 def main(argv):

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/native_commands.h"
+#include "pages/credential_keeping.h"
 #include "pages/device_access.h"
 #include "pages/page_crash.h"
 #include "pages/page_events.h"
@@ -231,6 +232,14 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
     return TRUE;
 }
 
+// The engine asks for the credentials itself, in the window: its question offers to remember
+// them only when the shell keeps them beyond the session.
+gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+    webkit_authentication_request_set_can_save_credentials(
+        request, credentials_outlive_the_session ? TRUE : FALSE);
+    return FALSE;
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
@@ -259,6 +268,7 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
     g_signal_connect(handle.web_view, "permission-request", G_CALLBACK(on_permission_request),
                      &handle);
+    g_signal_connect(handle.web_view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
     g_signal_connect(handle.web_view, "web-process-terminated",
                      G_CALLBACK(on_web_process_terminated), &handle);
 }
