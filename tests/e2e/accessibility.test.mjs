@@ -49,9 +49,19 @@ test('the window controls and the menu button are named buttons with a press act
 
 const maximized = async (world, win) => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_MAXIMIZED_HORZ');
 const minimized = async (world, win) => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_HIDDEN');
-const menusShown = async (world, shell) => {
+// The open menus as a screen reader meets them: a menu named after the button, holding the top
+// menus as menu items (GTK 4.8 gives no node but the window the "showing" state, and a closed
+// menu leaves the tree), below the button, which says it is expanded.
+const openMenus = async (world, shell) => {
   const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
-  return TOP_MENUS.every((name) => findNodes(app ?? {}, (n) => n.name === name && n.states.includes('showing')).length > 0);
+  const menus = findNodes(app ?? {}, (n) => n.role === 'menu');
+  const items = (menu) => findNodes(menu, (n) => n.role === 'menu item').map((n) => n.name);
+  const button = findNodes(app ?? {}, (n) => n.name === 'Main Menu' && n.children.some((c) => menus.includes(c)));
+  return { menus: menus.map((m) => ({ name: m.name, items: items(m) })), expanded: button.some((b) => b.states.includes('expanded')) };
+};
+const menusShown = async (world, shell) => {
+  const { menus, expanded } = await openMenus(world, shell);
+  return expanded && menus.some((m) => m.name === 'Main Menu' && TOP_MENUS.every((name) => m.items.includes(name)));
 };
 
 // The keyboard: F6 takes the focus from the page to the controls, Tab goes on among them until
@@ -63,7 +73,7 @@ async function pressWithKeys(world, win, name, key) {
       const focused = await world.focusedNode();
       seen.push(focused ? `${focused.role} "${focused.name}"` : 'nothing');
       if (focused?.name === name) return true;
-      await world.x.key(win.id, BUTTONS.includes(focused?.name) ? 'Tab' : 'F6');
+      await world.x.key(win.id, [...BUTTONS, 'Restore'].includes(focused?.name) ? 'Tab' : 'F6');
       return false;
     },
     { timeout: 40000, interval: 100, what: `the focus on ${name} by F6 and Tab`, last: () => seen.slice(-12) }
@@ -91,11 +101,14 @@ for (const { way, press } of WAYS) {
 
     await press(world, win, 'Maximize', 'Return');
     await waitFor(() => maximized(world, win), { what: 'the window maximized', last: () => world.x.wmState(win.id) });
+    // The button now puts the window back, and says so.
+    await shellTree(world, shell, (app) => named(app, 'Restore').length === 1 && named(app, 'Maximize').length === 0,
+      'the maximize button named Restore while the window is maximized');
 
     await press(world, win, 'Main Menu', 'space');
-    await waitFor(() => menusShown(world, shell), { what: `the menus (${TOP_MENUS}) shown` });
+    await waitFor(() => menusShown(world, shell), { what: `the menus (${TOP_MENUS}) shown in a menu named Main Menu`, last: () => openMenus(world, shell) });
     await world.x.key(win.id, 'Escape');
-    await waitFor(async () => !(await menusShown(world, shell)), { what: 'the menus closed by Escape' });
+    await waitFor(async () => (await openMenus(world, shell)).menus.length === 0, { what: 'the menus closed by Escape', last: () => openMenus(world, shell) });
 
     await press(world, win, 'Minimize', 'space');
     await waitFor(() => minimized(world, win), { what: 'the window minimized', last: () => world.x.wmState(win.id) });

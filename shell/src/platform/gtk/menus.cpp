@@ -151,6 +151,9 @@ GtkWidget* new_menu_button(GMenuModel* menus) {
     // Submenus open beside their item, as in a menu bar, rather than in place of the list.
     GtkWidget* popover = gtk_popover_menu_new_from_model_full(menus, GTK_POPOVER_MENU_NESTED);
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    // The menu it opens bears its name too, instead of GTK's type name.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     return button;
 }

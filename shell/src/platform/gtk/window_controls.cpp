@@ -42,6 +42,12 @@ std::string controls_css() {
     return css;
 }
 
+void set_accessible_name(GtkWidget* widget, std::string_view name) {
+    const std::string text(name);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(widget), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   text.c_str(), -1);
+}
+
 // A round button that runs one of the window's own actions ("window.close" and the like), named
 // for screen readers, and reachable from the keyboard, though a click leaves the focus where it
 // was.
@@ -51,10 +57,17 @@ GtkWidget* window_button(const WindowControl& control) {
     gtk_widget_set_valign(button, GTK_ALIGN_CENTER);
     gtk_widget_set_focus_on_click(button, FALSE);
     gtk_actionable_set_action_name(GTK_ACTIONABLE(button), control.action);
-    const std::string name(control.name);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   name.c_str(), -1);
+    set_accessible_name(button, control.name);
     return button;
+}
+
+// The maximize button's icon and name follow the window's state, as GTK's own controls do.
+void on_maximized_changed(GObject* window, GParamSpec*, gpointer data) {
+    auto* button = static_cast<GtkWidget*>(data);
+    const bool maximized = gtk_window_is_maximized(GTK_WINDOW(window)) != FALSE;
+    gtk_button_set_icon_name(GTK_BUTTON(button),
+                             maximized ? "window-restore-symbolic" : "window-maximize-symbolic");
+    set_accessible_name(button, maximize_control_name(maximized));
 }
 
 // The focus goes to the first of the controls, or back to the page from any of them.
@@ -102,8 +115,14 @@ GtkWidget* overlay_window_controls(GtkWindow* window, GtkWidget* content, GtkWid
     // Buttons of the shell's own rather than GtkWindowControls, whose buttons never take the
     // keyboard focus.
     GtkWidget* controls = gtk_box_new(GTK_ORIENTATION_HORIZONTAL, window_control_gap);
-    for (const auto& control : window_controls)
-        gtk_box_append(GTK_BOX(controls), window_button(control));
+    for (const auto& control : window_controls) {
+        GtkWidget* button = window_button(control);
+        gtk_box_append(GTK_BOX(controls), button);
+        if (control.name == maximize_button_name) {
+            g_signal_connect_object(window, "notify::maximized", G_CALLBACK(on_maximized_changed),
+                                    button, G_CONNECT_DEFAULT);
+        }
+    }
     gtk_widget_add_css_class(controls, "overlay-controls");
     gtk_widget_add_css_class(menu_button, "overlay-menu");
     gtk_widget_set_valign(menu_button, GTK_ALIGN_CENTER);
