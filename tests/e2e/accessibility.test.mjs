@@ -5,6 +5,7 @@
 
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
+import { execFileSync } from 'node:child_process';
 import { TestWorld } from '../support/world.mjs';
 import { findNodes } from '../support/accessibility.mjs';
 import { waitFor } from '../support/wait.mjs';
@@ -115,9 +116,21 @@ for (const { way, press } of WAYS) {
   });
 }
 
-// Not there yet: the engine's tree of the page is not under the window, nor anywhere on the bus,
-// with this desktop's GTK (4.8).
-test("the page's heading and button are in the window's tree", { timeout: 90000, todo: 'the page is not on the accessibility bus with GTK 4.8' }, async (t) => {
+// The engine puts the page's tree under the web view only through the accessible API GTK has
+// from 4.10 on. With an older GTK the web process is connected to the accessibility bus (with
+// or without its sandbox), yet the web view has no children and no application on the bus holds
+// the page: there is nothing the shell can hand a screen reader.
+const gtkVersion = execFileSync('pkg-config', ['--modversion', 'gtk4'], { encoding: 'utf8' }).trim();
+const pageTreeMissing = versionBelow(gtkVersion, [4, 10])
+  ? `GTK ${gtkVersion}: WebKitGTK embeds the page's accessibility tree only with GTK 4.10 or later`
+  : false;
+
+function versionBelow(version, [major, minor]) {
+  const [a, b] = version.split('.').map(Number);
+  return a < major || (a === major && b < minor);
+}
+
+test("the page's heading and button are in the window's tree", { timeout: 90000, skip: pageTreeMissing }, async (t) => {
   const world = await TestWorld.create(t, { accessibility: true });
   const { shell } = await world.startOnSignIn();
   const heading = (n) => n.role === 'heading' && (n.name === 'Sign in' || n.text === 'Sign in');

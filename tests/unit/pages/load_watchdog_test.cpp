@@ -21,7 +21,7 @@ const std::string sign_in = "https://" + std::string(settings::sign_in_hosts[0])
 // What a window reports, at a time in milliseconds from the start.
 struct Event {
     int at;
-    enum Kind { navigate, started, failed, closed } kind;
+    enum Kind { navigate, started, failed, asked, closed } kind;
     std::string label;
     std::string url;
 };
@@ -52,6 +52,9 @@ std::vector<std::string> probes_for(const std::vector<Event>& events, int until 
                     break;
                 case Event::failed:
                     handle_load_failed(app, e.label, e.url, LoadFailure::failed);
+                    break;
+                case Event::asked:  // the engine asks the user for a name and password
+                    handle_credentials_asked(app, e.label);
                     break;
                 case Event::closed:
                     platform.windows.erase(e.label);
@@ -99,6 +102,14 @@ TEST(LoadWatchdog, ProbesOnlyTheNewestUnstartedNavigationOfAWindow) {
           {100, Event::started, "main", schedules},
           {200, Event::navigate, "main", sign_in}},
          {"3700 main " + q_sign_in}},
+        {"a question for credentials settles it: the user takes the time, not the network",
+         {{0, Event::navigate, "main", schedules}, {900, Event::asked, "main", ""}},
+         {}},
+        {"a question settles only the window that asks",
+         {{0, Event::navigate, "main", schedules},
+          {0, Event::navigate, "page-1", sign_in},
+          {900, Event::asked, "page-1", ""}},
+         {"3500 main " + q_schedules}},
         {"a failed load is no start",
          {{0, Event::navigate, "main", schedules}, {50, Event::failed, "main", schedules}},
          {"3500 main " + q_schedules}},

@@ -234,7 +234,9 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
 
 // The engine asks for the credentials itself, in the window: its question offers to remember
 // them only when the shell keeps them beyond the session.
-gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer) {
+gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_credentials_asked(*handle.app, handle.label);
     webkit_authentication_request_set_can_save_credentials(
         request, credentials_outlive_the_session ? TRUE : FALSE);
     return FALSE;
@@ -268,7 +270,7 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
     g_signal_connect(handle.web_view, "permission-request", G_CALLBACK(on_permission_request),
                      &handle);
-    g_signal_connect(handle.web_view, "authenticate", G_CALLBACK(on_authenticate), nullptr);
+    g_signal_connect(handle.web_view, "authenticate", G_CALLBACK(on_authenticate), &handle);
     g_signal_connect(handle.web_view, "web-process-terminated",
                      G_CALLBACK(on_web_process_terminated), &handle);
 }
