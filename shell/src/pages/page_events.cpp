@@ -42,7 +42,14 @@ void handle_load_started(App& app, std::string_view label, std::string_view url)
 void handle_credentials_asked(App& app, std::string_view label) {
     // Were the watchdog to go on, it would send the window to the offline page under the
     // question, and the answer would be lost.
-    mark_started(app, label);
+    mark_asked(app, label);
+}
+
+void handle_credentials_cancelled(App& app, std::string_view label) {
+    const auto target = take_asked_target(app, label);
+    if (target && app.platform.has_window(label)) {
+        app.platform.navigate(label, offline_page_for(*target));
+    }
 }
 
 bool decide_download_response(App& app, std::string_view label, std::string_view url,

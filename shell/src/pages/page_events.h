@@ -24,6 +24,9 @@ void handle_load_started(App& app, std::string_view label, std::string_view url)
 // site's): the network has answered, and what is left to wait for is the user, who may take
 // as long as they like.
 void handle_credentials_asked(App& app, std::string_view label);
+// The user cancelled that question: a navigation that needed the answer ends on the offline
+// page, which tries it again.
+void handle_credentials_cancelled(App& app, std::string_view label);
 // A response the engine cannot show, for the URL, which would become a download: true when it
 // may.  main_frame: it answers the top frame's own navigation.
 bool decide_download_response(App& app, std::string_view label, std::string_view url,

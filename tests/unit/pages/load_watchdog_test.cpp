@@ -246,6 +246,37 @@ TEST(LoadWatchdog, EveryFailedLoadEndsSomewhereThatSaysSo) {
     }
 }
 
+// A cancelled question for the credentials a navigation needs leaves nothing to wait for: the
+// window goes to the offline page, which tries the navigation again.  A question for anything
+// else (a page already shown) leaves the window as it is.
+TEST(LoadWatchdog, ACancelledCredentialsQuestionEndsOnTheOfflinePage) {
+    struct Case {
+        std::string what;
+        std::optional<std::string> shown;
+        bool asked_while_watched;
+        std::vector<std::string> navigations;
+    } cases[] = {
+        {"from the launch page", launch_page, true, {offline_for(schedules)}},
+        {"from a sign-in page", sign_in, true, {offline_for(schedules)}},
+        {"in a pop-up that showed nothing yet", std::nullopt, true, {offline_for(schedules)}},
+        {"for a page already shown", launch_page, false, {}},
+    };
+    for (const auto& c : cases) {
+        testing::FakePlatform platform;
+        App app{platform, {}};
+        platform.add_window("main");
+        if (c.shown) handle_load_started(app, "main", *c.shown);
+        handle_load_begun(app, "main", schedules);
+        if (!c.asked_while_watched) handle_load_started(app, "main", schedules);
+        handle_credentials_asked(app, "main");
+        platform.advance(load_watch_limit + 1ms);
+        handle_credentials_cancelled(app, "main");
+        platform.advance(load_watch_limit + 1ms);
+        EXPECT_EQ(platform.window("main")->navigations, c.navigations) << c.what;
+        EXPECT_TRUE(platform.window("main")->scripts.empty()) << c.what;
+    }
+}
+
 TEST(LoadWatchdog, ProbeScriptTestsForTheBridgeFirst) {
     EXPECT_EQ(probe_script("https://" + domain + "/a\"b"),
               "window.__tmDesktop && window.__tmDesktop.checkReachable(\"https://" + domain +

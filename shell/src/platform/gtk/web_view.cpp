@@ -232,11 +232,19 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
     return TRUE;
 }
 
+void on_authentication_cancelled(WebKitAuthenticationRequest*, gpointer web_view) {
+    auto* handle = static_cast<WindowHandle*>(g_object_get_data(G_OBJECT(web_view), "tm-window"));
+    if (handle != nullptr) handle_credentials_cancelled(*handle->app, handle->label);
+}
+
 // The engine asks for the credentials itself, in the window: its question offers to remember
 // them only when the shell keeps them beyond the session.
-gboolean on_authenticate(WebKitWebView*, WebKitAuthenticationRequest* request, gpointer data) {
+gboolean on_authenticate(WebKitWebView* web_view, WebKitAuthenticationRequest* request,
+                         gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     handle_credentials_asked(*handle.app, handle.label);
+    g_signal_connect_object(request, "cancelled", G_CALLBACK(on_authentication_cancelled), web_view,
+                            G_CONNECT_DEFAULT);
     webkit_authentication_request_set_can_save_credentials(
         request, credentials_outlive_the_session ? TRUE : FALSE);
     return FALSE;
