@@ -34,6 +34,8 @@ packages=(
     gstreamer1.0-plugins-base gstreamer1.0-plugins-good
     # the spelling end-to-end tests' dictionaries (the engine's spell checker reads them)
     hunspell-en-us hunspell-de-de
+    # the accessibility bus and what a screen reader reads from it (the accessibility tests)
+    at-spi2-core python3-pyatspi
 )
 
 missing=()

@@ -26,6 +26,10 @@ step "Test build (service domain tallowmere.test, with the test seam)"
 cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
 cmake --build build/test -j "$jobs"
 
+step "Product build for the test domain (no test seam): the end-to-end proxy test runs it"
+cmake -S . -B build/product -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=OFF -DTM_BUILD_TESTS=OFF >/dev/null
+cmake --build build/product -j "$jobs" --target tallowmere
+
 step "Unit tests and URL conformance"
 run unit ctest --test-dir build/test --output-on-failure -j "$jobs" --label-exclude packaging
 

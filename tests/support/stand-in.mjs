@@ -108,6 +108,7 @@ export class StandIn {
     this.probes = [];
     this.reports = [];
     this.tunnels = [];
+    this.proxyChallenges = [];
     this.drivers = new Map();
     this.reset();
   }
@@ -123,6 +124,8 @@ export class StandIn {
     // Milliseconds the stand-in sits on a probe before answering, to keep the launch page on
     // screen long enough to be seen.
     this.probeDelay = 0;
+    // { user, password }: the proxy asks for them (407, Basic) before it tunnels or forwards.
+    this.proxyCredentials = null;
     this.servicePages.clear();
     this.plainPages.clear();
     this.pageDelays.clear();
@@ -133,7 +136,7 @@ export class StandIn {
     for (const res of this.stalled.splice(0)) res.destroy();
     for (const driver of this.drivers?.values() ?? []) driver.detach();
     this.drivers?.clear();
-    for (const log of [this.requests, this.probes, this.reports, this.tunnels]) log.length = 0;
+    for (const log of [this.requests, this.probes, this.reports, this.tunnels, this.proxyChallenges]) log.length = 0;
   }
 
   // The hosts the stand-in answers for; the proxy refuses everything else.
@@ -443,11 +446,27 @@ export class StandIn {
       const requestLine = head.subarray(0, head.indexOf('\r\n')).toString('latin1');
       const rest = head.subarray(end + 4);
       const [method, target] = requestLine.split(' ');
+      if (!this.proxyAuthorized(client, target, head.subarray(0, end).toString('latin1'))) return;
       if (method === 'CONNECT') this.tunnel(client, target, rest);
       else this.forwardPlain(client, target, head);
     };
     client.on('data', onData);
     client.on('error', () => {});
+  }
+
+  // With proxyCredentials set, a request without them (or with others) gets a 407 asking for
+  // Basic credentials, and is recorded in proxyChallenges (the target, and whether wrong
+  // credentials came: never the credentials themselves).
+  proxyAuthorized(client, target, head) {
+    if (!this.proxyCredentials) return true;
+    const { user, password } = this.proxyCredentials;
+    const expected = `Basic ${Buffer.from(`${user}:${password}`).toString('base64')}`;
+    const given = /^proxy-authorization:[ \t]*(.*?)[ \t]*$/im.exec(head)?.[1];
+    if (given === expected) return true;
+    this.proxyChallenges.push({ time: Date.now(), target, wrong: given !== undefined });
+    client.end('HTTP/1.1 407 Proxy Authentication Required\r\nProxy-Authenticate: Basic realm="Stand-in proxy"\r\n' +
+      'connection: close\r\ncontent-length: 0\r\n\r\n');
+    return false;
   }
 
   tunnel(client, target, rest) {
@@ -529,7 +548,7 @@ export class StandIn {
   // What the stand-in saw, for a test's output folder.
   log() {
     const drivers = [...this.drivers.values()].map((d) => ({ id: d.id, href: d.href, calls: d.calls }));
-    return { requests: this.requests, probes: this.probes, reports: this.reports, tunnels: this.tunnels, drivers };
+    return { requests: this.requests, probes: this.probes, reports: this.reports, tunnels: this.tunnels, proxyChallenges: this.proxyChallenges, drivers };
   }
 
   async close() {

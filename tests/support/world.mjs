@@ -19,6 +19,7 @@ import { installAppEntry, installUrlHandlers } from './desktop-entries.mjs';
 import { startDesktopServices, startDunst } from './desktop-services.mjs';
 import { startStatusNotifierHost } from './status-notifier-host.mjs';
 import { INSPECTOR_VARIABLE, InspectedPage, freePort, listTargets } from './inspector.mjs';
+import { accessibilityTree, accessibleAction, focusedNode, startAccessibilityBus } from './accessibility.mjs';
 
 export const APP_ID = buildSettings().appId;
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
@@ -59,13 +60,16 @@ export class TestWorld {
   // screen: { width, height } gives the test a desktop of its own with a screen of that size,
   // instead of the suite's. hosts: host names outside the service that the stand-in serves
   // too and the shell trusts its certificate for (foreign sites, sign-in hosts). inspector:
-  // the shell's pages can be inspected (world.inspect), for the launch page. wayland:
+  // the shell's pages can be inspected (world.inspect), for the launch page. accessibility:
+  // an accessibility bus on the world's session bus that GTK and the engine use
+  // (world.accessibilityTree, world.accessibleAction), instead of none. wayland:
   // { compositor, width, height, scale }: the shell runs on a headless Wayland compositor of the
   // test's own (world.wayland, tests/support/wayland.mjs) with no X display at all.
-  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false, wayland } = {}) {
+  static async create(t, { standIn = true, binary = binaryPath(), screen, hosts = [], inspector = false, accessibility = false, wayland } = {}) {
     const world = new TestWorld(t, binary);
     t.after(() => world.dispose());
     await world.init(standIn, screen, hosts, inspector, wayland);
+    if (accessibility) await world.startAccessibility();
     return world;
   }
 
@@ -225,6 +229,29 @@ export class TestWorld {
       systemServices: process.env.TM_E2E_SYSTEM_SERVICES === '1'
     });
     this.baseEnv.DBUS_SESSION_BUS_ADDRESS = this.bus.address;
+  }
+
+  // The accessibility bus for this world's programs, started before the shell: GTK looks for
+  // it once, when it starts.
+  async startAccessibility() {
+    const bus = await startAccessibilityBus({ env: this.baseEnv });
+    this.helpers.push(() => bus.stop());
+    delete this.baseEnv.GTK_A11Y;
+    delete this.baseEnv.NO_AT_BRIDGE;
+    this.baseEnv.AT_SPI_BUS_ADDRESS = bus.address;
+  }
+
+  // What a screen reader sees on this world's accessibility bus (see accessibility.mjs).
+  accessibilityTree() {
+    return accessibilityTree(this.baseEnv);
+  }
+
+  accessibleAction(role, name, action) {
+    return accessibleAction(this.baseEnv, role, name, action);
+  }
+
+  focusedNode() {
+    return focusedNode(this.baseEnv);
   }
 
   statePath() {

@@ -2,6 +2,7 @@
 
 #include <cstdint>
 #include <nlohmann/json.hpp>
+#include <optional>
 
 #include "policy/policy.h"
 #include "windows/assets.h"
@@ -12,6 +13,7 @@ void arm(App& app, std::string_view label, const url::Url& target) {
     LoadWatch& watch = app.state.page_loads.watches[std::string(label)];
     ++watch.generation;
     watch.started = false;
+    watch.asked = false;
     watch.target = target.href();
     // Only the newest navigation of a window may send the probe: an older timer finds another
     // generation and lets it be.
@@ -43,6 +45,20 @@ void mark_stopped(App& app, std::string_view label, std::string_view url) {
         stopped->href() == found->second.target) {
         found->second.started = true;
     }
+}
+
+void mark_asked(App& app, std::string_view label) {
+    const auto found = app.state.page_loads.watches.find(std::string(label));
+    if (found == app.state.page_loads.watches.end() || found->second.started) return;
+    found->second.started = true;
+    found->second.asked = true;
+}
+
+std::optional<std::string> take_asked_target(App& app, std::string_view label) {
+    const auto found = app.state.page_loads.watches.find(std::string(label));
+    if (found == app.state.page_loads.watches.end() || !found->second.asked) return std::nullopt;
+    found->second.asked = false;
+    return found->second.target;
 }
 
 bool is_watching(const AppState& state, std::string_view label) {

@@ -5,6 +5,7 @@
 #pragma once
 
 #include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -22,6 +23,11 @@ void mark_started(App& app, std::string_view label);
 // A load of the window was stopped on purpose: when it was the watched navigation's, that
 // navigation is settled, as nothing is left to wait for.
 void mark_stopped(App& app, std::string_view label, std::string_view url);
+// The engine asks the user for credentials the window's watched navigation needs: the network
+// has answered, so the navigation is settled, and it is remembered as waiting on the answer.
+void mark_asked(App& app, std::string_view label);
+// The target of the window's navigation that waits on the user's credentials, once.
+std::optional<std::string> take_asked_target(App& app, std::string_view label);
 // The window's latest watched navigation has not yet started loading.
 bool is_watching(const AppState& state, std::string_view label);
 

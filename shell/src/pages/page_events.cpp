@@ -39,6 +39,19 @@ void handle_load_started(App& app, std::string_view label, std::string_view url)
     settle_top_document(app, label, parsed ? *parsed : url::Url{});
 }
 
+void handle_credentials_asked(App& app, std::string_view label) {
+    // Were the watchdog to go on, it would send the window to the offline page under the
+    // question, and the answer would be lost.
+    mark_asked(app, label);
+}
+
+void handle_credentials_cancelled(App& app, std::string_view label) {
+    const auto target = take_asked_target(app, label);
+    if (target && app.platform.has_window(label)) {
+        app.platform.navigate(label, offline_page_for(*target));
+    }
+}
+
 bool decide_download_response(App& app, std::string_view label, std::string_view url,
                               bool main_frame) {
     return allow_download_response(app, label, url, main_frame);

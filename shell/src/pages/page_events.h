@@ -20,6 +20,13 @@ void handle_load_begun(App& app, std::string_view label, std::string_view url);
 // A top-frame load began to arrive: the engine has the page's answer and shows it from now on.
 // The URL is the one being loaded.
 void handle_load_started(App& app, std::string_view label, std::string_view url);
+// The engine asks the user for a name and password for the window's load (a proxy's or a
+// site's): the network has answered, and what is left to wait for is the user, who may take
+// as long as they like.
+void handle_credentials_asked(App& app, std::string_view label);
+// The user cancelled that question: a navigation that needed the answer ends on the offline
+// page, which tries it again.
+void handle_credentials_cancelled(App& app, std::string_view label);
 // A response the engine cannot show, for the URL, which would become a download: true when it
 // may.  main_frame: it answers the top frame's own navigation.
 bool decide_download_response(App& app, std::string_view label, std::string_view url,

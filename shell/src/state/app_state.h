@@ -21,6 +21,7 @@ struct LoadWatch {
     std::uint64_t generation = 0;
     bool started = false;
     std::string target;  // where the navigation goes
+    bool asked = false;  // the engine asked the user for credentials the navigation needs
 };
 
 // A download under way.

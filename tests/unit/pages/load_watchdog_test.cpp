@@ -21,7 +21,7 @@ const std::string sign_in = "https://" + std::string(settings::sign_in_hosts[0])
 // What a window reports, at a time in milliseconds from the start.
 struct Event {
     int at;
-    enum Kind { navigate, started, failed, closed } kind;
+    enum Kind { navigate, started, failed, asked, closed } kind;
     std::string label;
     std::string url;
 };
@@ -52,6 +52,9 @@ std::vector<std::string> probes_for(const std::vector<Event>& events, int until 
                     break;
                 case Event::failed:
                     handle_load_failed(app, e.label, e.url, LoadFailure::failed);
+                    break;
+                case Event::asked:  // the engine asks the user for a name and password
+                    handle_credentials_asked(app, e.label);
                     break;
                 case Event::closed:
                     platform.windows.erase(e.label);
@@ -99,6 +102,14 @@ TEST(LoadWatchdog, ProbesOnlyTheNewestUnstartedNavigationOfAWindow) {
           {100, Event::started, "main", schedules},
           {200, Event::navigate, "main", sign_in}},
          {"3700 main " + q_sign_in}},
+        {"a question for credentials settles it: the user takes the time, not the network",
+         {{0, Event::navigate, "main", schedules}, {900, Event::asked, "main", ""}},
+         {}},
+        {"a question settles only the window that asks",
+         {{0, Event::navigate, "main", schedules},
+          {0, Event::navigate, "page-1", sign_in},
+          {900, Event::asked, "page-1", ""}},
+         {"3500 main " + q_schedules}},
         {"a failed load is no start",
          {{0, Event::navigate, "main", schedules}, {50, Event::failed, "main", schedules}},
          {"3500 main " + q_schedules}},
@@ -232,6 +243,37 @@ TEST(LoadWatchdog, EveryFailedLoadEndsSomewhereThatSaysSo) {
         for (const auto& to : platform.opened) outcomes.push_back("browser " + to);
         if (outcomes.empty()) outcomes.push_back(stays);
         EXPECT_EQ(outcomes, std::vector<std::string>{c.outcome}) << c.what;
+    }
+}
+
+// A cancelled question for the credentials a navigation needs leaves nothing to wait for: the
+// window goes to the offline page, which tries the navigation again.  A question for anything
+// else (a page already shown) leaves the window as it is.
+TEST(LoadWatchdog, ACancelledCredentialsQuestionEndsOnTheOfflinePage) {
+    struct Case {
+        std::string what;
+        std::optional<std::string> shown;
+        bool asked_while_watched;
+        std::vector<std::string> navigations;
+    } cases[] = {
+        {"from the launch page", launch_page, true, {offline_for(schedules)}},
+        {"from a sign-in page", sign_in, true, {offline_for(schedules)}},
+        {"in a pop-up that showed nothing yet", std::nullopt, true, {offline_for(schedules)}},
+        {"for a page already shown", launch_page, false, {}},
+    };
+    for (const auto& c : cases) {
+        testing::FakePlatform platform;
+        App app{platform, {}};
+        platform.add_window("main");
+        if (c.shown) handle_load_started(app, "main", *c.shown);
+        handle_load_begun(app, "main", schedules);
+        if (!c.asked_while_watched) handle_load_started(app, "main", schedules);
+        handle_credentials_asked(app, "main");
+        platform.advance(load_watch_limit + 1ms);
+        handle_credentials_cancelled(app, "main");
+        platform.advance(load_watch_limit + 1ms);
+        EXPECT_EQ(platform.window("main")->navigations, c.navigations) << c.what;
+        EXPECT_TRUE(platform.window("main")->scripts.empty()) << c.what;
     }
 }
 

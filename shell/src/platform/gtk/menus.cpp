@@ -6,6 +6,7 @@
 #include "menu/menu_model.h"
 #include "platform/gtk/about_box.h"
 #include "platform/gtk/accelerators.h"
+#include "windows/control_names.h"
 
 namespace tallowmere::gtk {
 
@@ -150,9 +151,16 @@ GtkWidget* new_menu_button(GMenuModel* menus) {
     gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
     gtk_widget_set_tooltip_text(button, std::string(menu_button_tooltip).c_str());
     gtk_widget_set_focus_on_click(button, FALSE);
+    // Named on the button; the toggle inside it, which takes the focus, is called by its name.
+    const std::string name(menu_button_name);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
     // Submenus open beside their item, as in a menu bar, rather than in place of the list.
     GtkWidget* popover = gtk_popover_menu_new_from_model_full(menus, GTK_POPOVER_MENU_NESTED);
     gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    // The menu it opens bears its name too, instead of GTK's type name.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     return button;
 }

@@ -4,6 +4,7 @@
 #include <utility>
 
 #include "commands/native_commands.h"
+#include "pages/credential_keeping.h"
 #include "pages/device_access.h"
 #include "pages/page_crash.h"
 #include "pages/page_events.h"
@@ -234,6 +235,24 @@ gboolean on_print(WebKitWebView*, WebKitPrintOperation*, gpointer data) {
     return TRUE;
 }
 
+void on_authentication_cancelled(WebKitAuthenticationRequest*, gpointer web_view) {
+    auto* handle = static_cast<WindowHandle*>(g_object_get_data(G_OBJECT(web_view), "tm-window"));
+    if (handle != nullptr) handle_credentials_cancelled(*handle->app, handle->label);
+}
+
+// The engine asks for the credentials itself, in the window: its question offers to remember
+// them only when the shell keeps them beyond the session.
+gboolean on_authenticate(WebKitWebView* web_view, WebKitAuthenticationRequest* request,
+                         gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_credentials_asked(*handle.app, handle.label);
+    g_signal_connect_object(request, "cancelled", G_CALLBACK(on_authentication_cancelled), web_view,
+                            G_CONNECT_DEFAULT);
+    webkit_authentication_request_set_can_save_credentials(
+        request, credentials_outlive_the_session ? TRUE : FALSE);
+    return FALSE;
+}
+
 }  // namespace
 
 WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
@@ -262,6 +281,7 @@ void connect_web_view_events(WindowHandle& handle) {
     g_signal_connect(handle.web_view, "notify::title", G_CALLBACK(on_title_changed), &handle);
     g_signal_connect(handle.web_view, "permission-request", G_CALLBACK(on_permission_request),
                      &handle);
+    g_signal_connect(handle.web_view, "authenticate", G_CALLBACK(on_authenticate), &handle);
     g_signal_connect(handle.web_view, "web-process-terminated",
                      G_CALLBACK(on_web_process_terminated), &handle);
     watch_file_drags(handle);
