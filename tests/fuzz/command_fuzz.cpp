@@ -1,7 +1,8 @@
 // libFuzzer target for the command dispatcher: a call as a page can send it.  The input is
 // split at its first two newlines into the command's name, the sending page's URL and the
-// arguments' JSON text.  Whatever the input: no crash, an answer of "null" or a non-empty
-// rejection, and a page the permission table refuses changes nothing on the platform.
+// arguments' JSON text.  Whatever the input: no crash, an answer of "null" (a list of files for
+// the dropped-files command) or a non-empty rejection, and a page the permission table refuses
+// changes nothing on the platform.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
@@ -46,7 +47,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
         [&](const tallowmere::CommandAnswer& given) { answers.push_back(given); });
     require(answers.size() == 1);
     const auto& answer = answers.front();
-    require(answer.ok ? answer.text == "null" : !answer.text.empty());
+    if (!answer.ok)
+        require(!answer.text.empty());
+    else if (name == "desktop_dropped_files")
+        require(answer.text.size() >= 2 && answer.text.front() == '[' && answer.text.back() == ']');
+    else
+        require(answer.text == "null");
     if (!tallowmere::page_may_call(name, sender)) {
         require(!answer.ok);
         require(platform.calls.size() == calls_before);
