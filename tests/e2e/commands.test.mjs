@@ -329,6 +329,11 @@ test('desktop_print: the print dialog opens for the window and the call settles 
 test('window.print(): the print dialog opens for the window and Escape closes it cleanly', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
   const { shell, win, page } = await startOnCommands(world);
+  // As a user prints: a page whose load has finished (the engine holds a print asked for during
+  // a load until the load ends).
+  await world.standIn.waitForReport((u, r) => u.pathname === COMMANDS_PATH && r.kind === 'load', {
+    what: 'the command page loaded'
+  });
   const outcome = await printAndCancel(world, shell, win, 'print dialog of window.print', async () => {
     const id = page.queueAction({ op: 'run', script: 'window.print(); return "printed";' });
     return () => page.outcomeOf(id);
