@@ -8,7 +8,7 @@ import assert from 'node:assert/strict';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { COMMANDS_PATH } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { spawnGroup, stopGroup } from '../support/processes.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
@@ -18,17 +18,8 @@ const settings = buildSettings();
 const LUMEQ = settings.lumeqHost;
 const SIGN_IN_HOST = settings.signInHosts[0];
 
-async function startOnCommands(world) {
-  await world.writeState({ lastUrl: `https://${LUMEQ}${COMMANDS_PATH}`, zoom: null });
-  const launched = Date.now();
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver(
-    (u, d) => u.hostname === LUMEQ && u.pathname === COMMANDS_PATH && d.time >= launched,
-    { what: 'the command page' }
-  );
-  await world.waitForTitle(win.id, TITLES.commands);
-  return { shell, win, page };
+function startOnCommands(world) {
+  return world.startOnCommands(LUMEQ);
 }
 
 // Another app owns the clipboard with this text, for as long as the test runs.

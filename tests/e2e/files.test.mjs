@@ -10,7 +10,7 @@ import { mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { onLines, spawnGroup, stopGroup } from '../support/processes.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
@@ -21,17 +21,8 @@ const DRAG_SOURCE = fileURLToPath(new URL('../support/drag-source.py', import.me
 // Long enough for a navigation or a handler that was going to start to have started.
 const SETTLE_MS = 2000;
 
-async function startOnCommands(world) {
-  await world.writeState({ lastUrl: `https://${LUMEQ}${COMMANDS_PATH}`, zoom: null });
-  const launched = Date.now();
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver(
-    (u, d) => u.hostname === LUMEQ && u.pathname === COMMANDS_PATH && d.time >= launched,
-    { what: 'the command page' }
-  );
-  await world.waitForTitle(win.id, TITLES.commands);
-  return { shell, win, page };
+function startOnCommands(world) {
+  return world.startOnCommands(LUMEQ);
 }
 
 // The file manager's window, left of the shell's, offering the file.

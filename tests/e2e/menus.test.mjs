@@ -14,6 +14,7 @@ import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES, commandsPage } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
+import { clickRow, newPopover, textRows, viewableIds } from '../support/popover-menus.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
@@ -41,59 +42,6 @@ const SUPPORT_PAGE = page(
 
 function requestsFor(world, pathname) {
   return world.standIn.requests.filter((r) => r.method === 'GET' && r.path === pathname && r.host === DOMAIN).length;
-}
-
-async function viewableIds(world) {
-  const ids = new Set();
-  for (const w of await world.x.topLevels()) {
-    const info = await world.x.info(w.id).catch(() => null);
-    if (info?.viewable) ids.add(w.id);
-  }
-  return ids;
-}
-
-// A window that was not on screen before (`known`): the popover a key or click opened.
-async function newPopover(world, known, what) {
-  return waitFor(async () => {
-    for (const w of await world.x.topLevels()) {
-      if (known.has(w.id) || w.width < 20 || w.height < 20) continue;
-      const info = await world.x.info(w.id).catch(() => null);
-      if (info?.viewable) return info;
-    }
-    return null;
-  }, { timeout: 5000, what });
-}
-
-// The rows of a popover that hold text, as [top, bottom] in the popover, from a picture of it.
-async function textRows(world, popover, name) {
-  const file = path.join(world.output, `${name}.png`);
-  await sleep(300); // drawn once it is mapped
-  await world.x.screenshot(popover.id, file);
-  // Only the labels' part of each row is looked at: without a compositor the corners outside
-  // the popover's rounded frame are black, and their edges grey.
-  const left = Math.round(popover.width * 0.2);
-  const strip = `${Math.round(popover.width * 0.4)}x${popover.height}+${left}+0`;
-  const out = await world.x.exec('convert', [file, '-crop', strip, '+repage', '-fill', 'white', '-opaque', 'black',
-    '-colorspace', 'gray', '-threshold', '55%', '-negate',
-    '-scale', `1x${popover.height}!`, '-depth', '16', 'txt:-']);
-  const inky = [];
-  for (const m of out.matchAll(/^0,(\d+): \((\d+)/gm)) inky[Number(m[1])] = Number(m[2]) > 0;
-  const rows = [];
-  for (let y = 0; y < popover.height; y++) {
-    if (!inky[y]) continue;
-    const last = rows.at(-1);
-    if (last && y - last[1] <= 3) last[1] = y;
-    else rows.push([y, y]);
-  }
-  return rows;
-}
-
-async function clickRow(world, popover, row) {
-  const x = popover.x + Math.round(popover.width / 2);
-  const y = popover.y + Math.round((row[0] + row[1]) / 2);
-  await world.x.exec('xdotool', ['mousemove', '--sync', String(x), String(y)]);
-  await sleep(200);
-  await world.x.exec('xdotool', ['click', '1']);
 }
 
 // F10 in the window, then Help, then its one item, with the pointer. Keeps pictures of the

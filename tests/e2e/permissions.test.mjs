@@ -11,7 +11,7 @@ import assert from 'node:assert/strict';
 import { mkdir, readFile, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { APP_ID, TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { COMMANDS_PATH } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
@@ -21,17 +21,8 @@ const ENV = { TALLOWMERE_TEST_MOCK_CAPTURE: '1' };
 // Long enough for a question that was going to open to have opened.
 const SETTLE_MS = 1500;
 
-async function startOnCommands(world) {
-  await world.writeState({ lastUrl: `https://${LUMEQ}${COMMANDS_PATH}`, zoom: null });
-  const launched = Date.now();
-  const shell = world.launch([], { env: ENV });
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver(
-    (u, d) => u.hostname === LUMEQ && u.pathname === COMMANDS_PATH && d.time >= launched,
-    { what: 'the command page' }
-  );
-  await world.waitForTitle(win.id, TITLES.commands);
-  return { shell, win, page };
+function startOnCommands(world) {
+  return world.startOnCommands(LUMEQ, { env: ENV });
 }
 
 // Asks for capture devices and gives what the page got: "granted" with the kinds of the tracks,

@@ -12,7 +12,7 @@ import { TOOLKIT_ENV, startDesktop, startSessionBus } from './desktop.mjs';
 import { startStandIn } from './stand-in.mjs';
 import { X11 } from './x11.mjs';
 import { startWaylandDesktop } from './wayland.mjs';
-import { TITLES } from './pages.mjs';
+import { COMMANDS_PATH, TITLES } from './pages.mjs';
 import { waitFor, sleep } from './wait.mjs';
 import { spawnGroup, stopGroup } from './processes.mjs';
 import { installAppEntry, installUrlHandlers } from './desktop-entries.mjs';
@@ -299,6 +299,21 @@ export class TestWorld {
     await this.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
     await this.waitForTitle(win.id, TITLES.login);
     return { shell, win };
+  }
+
+  // Starts the shell on the command page of `host` (remembered as the last location), and
+  // gives the shell, its main window and the page's driver once the page is on screen.
+  async startOnCommands(host, { env = {} } = {}) {
+    await this.writeState({ lastUrl: `https://${host}${COMMANDS_PATH}`, zoom: null });
+    const launched = Date.now();
+    const shell = this.launch([], { env });
+    const win = await this.mainWindow(shell);
+    const page = await this.standIn.waitForDriver(
+      (u, d) => u.hostname === host && u.pathname === COMMANDS_PATH && d.time >= launched,
+      { what: 'the command page' }
+    );
+    await this.waitForTitle(win.id, TITLES.commands);
+    return { shell, win, page };
   }
 
   async mainWindow(shell, { timeout = 15000, accept = (w) => w.viewable, what = 'the main window to show' } = {}) {
