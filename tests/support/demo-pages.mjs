@@ -129,7 +129,7 @@ function tourBody(settings) {
   const { lumeqHost, vorrelHost } = settings;
   return `${tryBox('This is a demo',
     'Everything here comes from a stand-in of the service running on this computer; nothing reaches the real service.',
-    'Each page says what to try and what should happen. Close the window and choose Quit (Ctrl+Q, or the menu) to end the demo.')}
+    'Each page says what to try and what should happen. Quit the app (Ctrl+Q, or Quit in its menu) to end the demo.')}
 <ol class="tour">
 <li><a href="/schedules">A long schedule</a>: find in page (Ctrl+F).</li>
 <li><a href="/demo/notifications">Notifications and the unread count</a>: a desktop notification, the launcher badge and the status icon's tooltip.</li>
@@ -153,9 +153,11 @@ function scheduleBody() {
       rows.push(`<tr><td>Week ${week}</td><td>${people[p]}</td>${cells}</tr>`);
     }
   }
+  // The matches of "Night": the table's night shifts and the word in the hint.
+  const matches = rows.join('').split('Night').length - 1 + 1;
   return `${tryBox('Try: find in page',
     'Press <b>Ctrl+F</b> and type <b>Night</b>; Enter and Shift+Enter step through the matches, Escape closes the bar.',
-    'What should happen: a find bar at the foot of the window counts the matches ("1 of 84") and the page scrolls to each.')}
+    `What should happen: a find bar at the foot of the window counts the matches ("1 of ${matches}") and the page scrolls to each.`)}
 ${SECTION_KEYS}
 <table><thead><tr><th>Week</th><th>Person</th>${days.map((d) => `<th>${d}</th>`).join('')}</tr></thead>
 <tbody>${rows.join('\n')}</tbody></table>`;
@@ -220,7 +222,7 @@ function offlineBody() {
   return `${tryBox('Try: going offline',
     `<button class="action" id="offline" onclick="goOffline()">Go offline for ${OFFLINE_SECONDS} seconds</button>`,
     'What should happen: the stand-in drops off the network, and the page that loads next cannot arrive: the offline page shows (when a load hangs, the page-load watchdog gives up on it after a few seconds and shows it too).',
-    `The way back: after ${OFFLINE_SECONDS} seconds the stand-in is back, and the offline page notices and reconnects by itself; its Try Again button does it at once once the service answers.`)}
+    `The way back: after ${OFFLINE_SECONDS} seconds the stand-in is back, and within about half a minute of that the offline page notices and reconnects by itself; its Try Again button tries at once.`)}
 <script>
   function goOffline() {
     fetch('${OFFLINE_SWITCH}?seconds=${OFFLINE_SECONDS}', { method: 'POST', cache: 'no-store' })
