@@ -97,7 +97,9 @@ async function quitFromTheMenu(world, win) {
 
 const ENDINGS = [
   { name: 'Quit in the app menu', end: (world, win) => quitFromTheMenu(world, win), code: 0 },
-  { name: 'Ctrl+C in the terminal', end: (world, win, demo) => demo.child.kill('SIGINT'), code: 130 }
+  { name: 'Ctrl+C in the terminal', end: (world, win, demo) => demo.child.kill('SIGINT'), code: 130 },
+  // Killed outright, the shell leaves its engine's processes without their parent.
+  { name: 'a crash of the shell', end: (world, win, demo, shellPid) => process.kill(shellPid, 'SIGKILL'), code: 1 }
 ];
 
 for (const ending of ENDINGS) {
@@ -117,7 +119,7 @@ for (const ending of ENDINGS) {
       assert.ok(running.some((p) => p.includes(program)), `${program} is among the demo's processes: ${running.join('\n')}`);
     }
 
-    await ending.end(world, win, demo);
+    await ending.end(world, win, demo, Number(running.find((p) => p.split(' ')[1] === world.binary).split(' ')[0]));
     const { code } = await Promise.race([demo.exit, new Promise((_, reject) => setTimeout(() => reject(new Error(`the demo still runs: ${demo.said()}`)), 20000))]);
     assert.equal(code, ending.code, `the demo's exit status; it said: ${demo.said()}`);
     assert.deepEqual(await processesOf(world), [], 'nothing of the demo runs any more');
@@ -125,6 +127,26 @@ for (const ending of ENDINGS) {
     assert.deepEqual(await Promise.all(userFolders(world).map(snapshot)), before, "the user's folders are as they were");
   });
 }
+
+test('a demo started while a Tallowmere runs shows its own window on a bus of its own, and leaves that one running', { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t, { standIn: false });
+  const first = world.launch();
+  const own = await world.mainWindow(first);
+
+  const demo = startDemo(world);
+  const win = await waitFor(async () => (await world.x.appWindows('tallowmere')).find((w) => w.id !== own.id && w.viewable), {
+    timeout: 30000,
+    what: "the demo's own main window",
+    last: () => demo.said()
+  });
+  await world.waitForTitle(win.id, DEMO_TITLES.signIn);
+  assert.match(demo.said(), /a Tallowmere is already running/);
+
+  demo.child.kill('SIGINT');
+  await demo.exit;
+  assert.ok(first.running, 'the Tallowmere that ran before still runs');
+  assert.deepEqual((await processesOf(world)).filter((p) => p.includes(DEMO) || p.includes('dbus-daemon')), [], 'the demo and its bus are gone');
+});
 
 test('without a desktop the demo says so and starts nothing', { timeout: 30000 }, async (t) => {
   const world = await TestWorld.create(t, { standIn: false });
