@@ -275,7 +275,7 @@ export function serveDemo(standIn, { downloads } = {}) {
 
   const vorrel = (path, title, heading, body) => standIn.setServicePage(vorrelHost, path, vorrelPage({ title, heading, body }));
   vorrel('/g/demo', 'Home · Vorrel demo', 'Vorrel: the demo workspace', `${tryBox('Try: the page under the window controls',
-    'The sidebar\'s header (back arrow and logo) starts below the window\'s round controls, and the empty part of the top bar moves the window when dragged.',
+    'The sidebar\'s header (back arrow and logo) starts below the window\'s round controls instead of under them.',
     `Back to <a href="https://${serviceDomain}/dashboard">the tour</a>.`)}<p></p>${SECTION_KEYS}`);
   vorrel('/g/demo/schedules', 'Schedule · Vorrel demo', 'Vorrel: schedule', SECTION_KEYS);
   vorrel('/g/demo/me/availability', 'Availability · Vorrel demo', 'Vorrel: availability', SECTION_KEYS);
