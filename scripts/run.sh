@@ -1,7 +1,17 @@
 #!/usr/bin/env bash
-# Builds the product and starts Tallowmere on this desktop.
+# Builds the product and starts Tallowmere on this desktop; with --demo, the demo instead.
 set -euo pipefail
 cd "$(dirname "$0")/.."
+
+if [ "${1:-}" = "--demo" ]; then
+    # The demo: the test build against a stand-in of the service on this computer
+    # (scripts/demo.mjs); any further arguments go to the shell.
+    shift
+    scripts/install-deps.sh
+    cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
+    cmake --build build/test -j 2 --target tallowmere
+    exec node scripts/demo.mjs build/test/shell/src/platform/gtk/tallowmere "$@"
+fi
 
 scripts/install-deps.sh
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTM_BUILD_TESTS=OFF >/dev/null

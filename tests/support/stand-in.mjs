@@ -97,6 +97,7 @@ export class StandIn {
     this.sockets = new Set();
     this.held = [];
     this.servicePages = new Map();
+    this.routes = new Map();
     this.plainPages = new Map();
     this.pageDelays = new Map();
     this.deadHosts = new Set();
@@ -127,6 +128,7 @@ export class StandIn {
     // { user, password }: the proxy asks for them (407, Basic) before it tunnels or forwards.
     this.proxyCredentials = null;
     this.servicePages.clear();
+    this.routes.clear();
     this.plainPages.clear();
     this.pageDelays.clear();
     this.deadHosts.clear();
@@ -185,6 +187,12 @@ export class StandIn {
   // HTML page unless another media type is given, with any further response headers.
   setServicePage(host, pathname, body, type = HTML, headers = {}) {
     this.servicePages.set(host + pathname, { body, type, headers });
+  }
+
+  // https://<host><pathname> answered by `answer(req, res, url)` (a switch of the stand-in's
+  // own, such as the demo's), while the service is up.
+  setServiceRoute(host, pathname, answer) {
+    this.routes.set(host + pathname, answer);
   }
 
   // A page at http://<host><pathname>, served over plain http instead of the redirect to https.
@@ -262,6 +270,11 @@ export class StandIn {
     }
     if (url.pathname.startsWith('/__drive/')) {
       await this.drive(req, res, url);
+      return;
+    }
+    const route = scheme === 'https' ? this.routes.get(hostname + url.pathname) : undefined;
+    if (route) {
+      await route(req, res, url);
       return;
     }
     const delay = this.pageDelays.get(hostname + url.pathname);
