@@ -136,6 +136,23 @@ export async function startWeston({ width = 1366, height = 768, scale = 1, env =
         .filter((v) => v.role === 'xdg_toplevel')
         .map((v) => ({ ...v, window: v.opaque ?? v.area }));
     },
+    // Follows the compositor's timeline (`weston-debug timeline`) as it happens: `onEvent` gets
+    // each of its JSON records (surfaces and outputs as they are first named, then events such
+    // as a surface's commits, stamped with the compositor's presentation clock). Resolves with a
+    // function that stops following.
+    async followTimeline(onEvent) {
+      const follower = spawnGroup('weston-debug', ['timeline'], { env: { ...westonEnv, ...clientEnv }, stdio: ['ignore', 'pipe', 'ignore'] });
+      onLines(follower.stdout, (line) => {
+        let record;
+        try {
+          record = JSON.parse(line);
+        } catch {
+          return; // the stream is JSON records only; a torn last line at the stop is passed over
+        }
+        onEvent(record);
+      });
+      return () => stopGroup(follower);
+    },
     // The whole output, in device pixels, as a PNG file.
     async screenshot(file) {
       const scratch = await mkdtemp(path.join(dir, 'shot-'));
