@@ -1,20 +1,13 @@
 #include "windows/builders.h"
 
-#include <chrono>
-
 #include "build_settings.h"
 #include "windows/assets.h"
 #include "windows/bridge_config.h"
+#include "windows/launch_background.h"
 #include "windows/main_window.h"
 #include "windows/user_agent.h"
 
 namespace tallowmere {
-namespace {
-
-constexpr std::chrono::milliseconds reveal_delay{1500};
-
-}  // namespace
-
 void configure_webview(App& app, WindowOptions& options, bool overlay,
                        const std::optional<std::string>& start) {
     options.user_agent = user_agent(app.platform.engine_user_agent());
@@ -37,11 +30,14 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     // The launch page's first request (its reachability probe) and then the start page go to
     // the start page's server: the connection is opened while the web process starts.
     options.connect_ahead_to = start.href();
+    options.backdrop = launch_background;
     configure_webview(app, options, true, start.href());
     if (!app.platform.build_window(options, error)) return false;
 
     app.platform.set_page_zoom(main_label, zoom(app.state));
-    app.platform.after(reveal_delay, [&app] { reveal_main_once(app); });
+    // Shown at once, in the launch page's colour, while the engine starts: its first page is
+    // already asked for.
+    reveal_main_once(app);
     return true;
 }
 

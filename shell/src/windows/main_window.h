@@ -8,9 +8,8 @@
 
 namespace tallowmere {
 
-// Shows the main window the first time only: at its first finished load or when the reveal
-// timer fires, whichever comes first, and never after reveal_main; never after a start at login
-// (the window waits for reveal_main).
+// Shows and focuses the main window the first time only, as soon as it is built, and never
+// after reveal_main; never after a start at login (the window waits for reveal_main).
 void reveal_main_once(App& app);
 
 // Unminimizes, shows and focuses the main window, even after it was closed.

@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gtk/accelerators.h"
+#include "platform/gtk/backdrop.h"
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/find_bar.h"
 #include "platform/gtk/menus.h"
@@ -78,6 +79,7 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
     handle->label = options.label;
     handle->window = new_window(options, setting.application);
     WebKitWebView* web_view = create_web_view(options, setting.engine);
+    if (options.backdrop) paint_backdrop(handle->window, web_view, *options.backdrop);
     // On the view rather than the window, so that it bounds the page area alone.
     gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
                                 options.min_inner_size.height);
