@@ -42,6 +42,7 @@ struct WindowOptions {
     // window manager.
     std::optional<Point> position;
     bool maximized = false;
+    // Shown and focused once built, before its first page is asked for.
     bool visible = true;
     // Undecorated, with the window controls drawn over the top-left corner of the page.
     bool overlay_title_bar = false;

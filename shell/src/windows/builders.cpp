@@ -25,7 +25,9 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     options.min_inner_size = placement.min_inner_size;
     options.position = placement.position;
     options.maximized = placement.maximized;
-    options.visible = false;
+    // Shown at once, in the launch page's colour while the engine starts; a start at login
+    // waits for reveal_main.
+    options.visible = !app.state.main_window.start_hidden;
     options.overlay_title_bar = true;
     // The launch page's first request (its reachability probe) and then the start page go to
     // the start page's server: the connection is opened while the web process starts.
@@ -33,11 +35,9 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     options.backdrop = launch_background;
     configure_webview(app, options, true, start.href());
     if (!app.platform.build_window(options, error)) return false;
+    app.state.main_window.revealed = options.visible;
 
     app.platform.set_page_zoom(main_label, zoom(app.state));
-    // Shown at once, in the launch page's colour, while the engine starts: its first page is
-    // already asked for.
-    reveal_main_once(app);
     return true;
 }
 

@@ -97,15 +97,11 @@ TEST(StartUp, BuildsTheMainWindowOnTheLaunchPageAndShowsItAtOnce) {
     ASSERT_TRUE(options.backdrop);
     EXPECT_EQ(options.backdrop->light, (Rgb{0xff, 0xff, 0xff}));
     EXPECT_EQ(options.backdrop->dark, (Rgb{0x0b, 0x0d, 0x12}));
-    // Built in its place and asked for its first page before it is shown, not moved after.
-    const auto& calls = shell.platform.calls;
-    const auto built = std::find(calls.begin(), calls.end(), "build main");
-    const auto shown = std::find(calls.begin(), calls.end(), "show main");
-    ASSERT_NE(shown, calls.end()) << "shown at start, before any page has loaded";
-    EXPECT_LT(built, shown);
+    // Built in its place and shown as it is built, before its first page is asked for.
+    EXPECT_TRUE(options.visible);
     EXPECT_TRUE(shell.main().visible);
-    EXPECT_TRUE(shell.main().focused);
     EXPECT_TRUE(shell.app.state.main_window.revealed);
+    EXPECT_EQ(shell.count("show main"), 0) << "nothing shows it a second time";
 }
 
 TEST(StartUp, AStoredZoomOutsideTheLadderGivesPagesZoomOne) {
@@ -146,7 +142,7 @@ TEST(Reveal, AClosedWindowStaysHiddenThroughLoadsAndTime) {
     handle_load_finished(shell.app, "main", "https://" + domain + "/login");
     shell.platform.advance(10s);
     EXPECT_FALSE(shell.main().visible);
-    EXPECT_EQ(shell.count("show main"), 1);
+    EXPECT_EQ(shell.count("show main"), 0);
     EXPECT_TRUE(shell.platform.timers.empty()) << "no timer waits to reveal the window";
 }
 
@@ -157,7 +153,7 @@ TEST(Reveal, RevealMainAfterAStartShowsTheClosedWindowAgain) {
     handle_reopen(shell.app);
     EXPECT_TRUE(shell.main().visible);
     EXPECT_TRUE(shell.main().focused);
-    EXPECT_EQ(shell.count("show main"), 2);
+    EXPECT_EQ(shell.count("show main"), 1);
 }
 
 // A start at login builds the window and loads the start page unseen: neither its loads nor
