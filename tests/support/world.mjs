@@ -316,14 +316,14 @@ export class TestWorld {
     return { shell, win, page };
   }
 
-  async mainWindow(shell, { timeout = 15000, accept = (w) => w.viewable, what = 'the main window to show' } = {}) {
+  async mainWindow(shell, { timeout = 15000, interval, accept = (w) => w.viewable, what = 'the main window to show' } = {}) {
     return waitFor(
       async () => {
         if (!shell.running) throw new Error(`the shell exited (${JSON.stringify(await shell.exit)}); log: ${shell.logFile}`);
         const w = await this.x.appWindow(shell.wmClass);
         return w && accept(w) ? w : null;
       },
-      { timeout, what, last: async () => (await this.x.appWindow(shell.wmClass).catch((e) => e.message)) ?? 'no window' }
+      { timeout, interval, what, last: async () => (await this.x.appWindow(shell.wmClass).catch((e) => e.message)) ?? 'no window' }
     );
   }
 

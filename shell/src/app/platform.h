@@ -16,6 +16,21 @@
 
 namespace tallowmere {
 
+// A colour as a page's #rrggbb gives it.
+struct Rgb {
+    std::uint8_t red = 0;
+    std::uint8_t green = 0;
+    std::uint8_t blue = 0;
+    bool operator==(const Rgb&) const = default;
+};
+
+// One colour for each of the desktop's two schemes.
+struct SchemeColours {
+    Rgb light;
+    Rgb dark;
+    bool operator==(const SchemeColours&) const = default;
+};
+
 // Everything needed to build a window with its web view.
 struct WindowOptions {
     std::string label;
@@ -27,6 +42,7 @@ struct WindowOptions {
     // window manager.
     std::optional<Point> position;
     bool maximized = false;
+    // Shown and focused once built, before its first page is asked for.
     bool visible = true;
     // Undecorated, with the window controls drawn over the top-left corner of the page.
     bool overlay_title_bar = false;
@@ -40,6 +56,9 @@ struct WindowOptions {
     // window's web process starts, ahead of the first page's own requests; the page itself is
     // not loaded.
     std::string connect_ahead_to;
+    // What the window and its page area show until the first page has loaded, in the scheme
+    // the desktop prefers, also when that changes meanwhile; nothing: the toolkit's own.
+    std::optional<SchemeColours> backdrop;
 };
 
 // What the app's status icon in a desktop's panel or tray shows.

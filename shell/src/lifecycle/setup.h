@@ -7,7 +7,7 @@
 
 namespace tallowmere {
 
-// Loads the persisted state, chooses the start URL and builds the hidden main window on the
+// Loads the persisted state, chooses the start URL, builds and shows the main window on the
 // launch page, in the place it was left in, and shows the status icon.  Returns false with the
 // error when the main window cannot be built.  Started with the hidden-start option and no link
 // (a start at login), the main window stays hidden until something reveals it.

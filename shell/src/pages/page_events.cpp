@@ -104,7 +104,6 @@ void handle_load_finished(App& app, std::string_view label, std::string_view url
             set_last_url(app.state, *remembered);
         }
     }
-    reveal_main_once(app);
 }
 
 void handle_title_changed(App& app, std::string_view label, std::string_view title) {

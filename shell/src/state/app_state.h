@@ -41,9 +41,9 @@ struct AppState {
     // The remembered location and zoom, as desktop-state.json holds them.
     Persisted persisted;
 
-    // The main window: whether it has been shown once (the reveal timer and a deep link must not
-    // show it twice), and whether it was in full screen at its last change.  A start at login
-    // keeps it hidden until something reveals it.
+    // The main window: whether it has been shown (at start-up, or since by reveal_main), and
+    // whether it was in full screen at its last change.  A start at login keeps it hidden until
+    // something reveals it.
     struct MainWindow {
         bool revealed = false;
         bool fullscreen = false;

@@ -1,20 +1,13 @@
 #include "windows/builders.h"
 
-#include <chrono>
-
 #include "build_settings.h"
 #include "windows/assets.h"
 #include "windows/bridge_config.h"
+#include "windows/launch_background.h"
 #include "windows/main_window.h"
 #include "windows/user_agent.h"
 
 namespace tallowmere {
-namespace {
-
-constexpr std::chrono::milliseconds reveal_delay{1500};
-
-}  // namespace
-
 void configure_webview(App& app, WindowOptions& options, bool overlay,
                        const std::optional<std::string>& start) {
     options.user_agent = user_agent(app.platform.engine_user_agent());
@@ -32,16 +25,19 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     options.min_inner_size = placement.min_inner_size;
     options.position = placement.position;
     options.maximized = placement.maximized;
-    options.visible = false;
+    // Shown at once, in the launch page's colour while the engine starts; a start at login
+    // waits for reveal_main.
+    options.visible = !app.state.main_window.start_hidden;
     options.overlay_title_bar = true;
     // The launch page's first request (its reachability probe) and then the start page go to
     // the start page's server: the connection is opened while the web process starts.
     options.connect_ahead_to = start.href();
+    options.backdrop = launch_background;
     configure_webview(app, options, true, start.href());
     if (!app.platform.build_window(options, error)) return false;
+    app.state.main_window.revealed = options.visible;
 
     app.platform.set_page_zoom(main_label, zoom(app.state));
-    app.platform.after(reveal_delay, [&app] { reveal_main_once(app); });
     return true;
 }
 

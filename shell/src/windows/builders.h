@@ -22,8 +22,9 @@ inline constexpr Size secondary_min_inner_size{640, 480};
 void configure_webview(App& app, WindowOptions& options, bool overlay,
                        const std::optional<std::string>& start);
 
-// Builds the hidden main window on the launch page, in its place, with the start URL for the
-// launch page to open; applies the stored zoom and starts the reveal timer.
+// Builds the main window on the launch page, in its place, with the start URL for the launch
+// page to open, and the launch page's colour until that page has loaded; applies the stored
+// zoom and shows the window at once (but not after a start at login).
 bool build_main_window(App& app, const url::Url& start, const Placement& placement,
                        std::string& error);
 

@@ -1,16 +1,6 @@
 #include "windows/main_window.h"
 
-#include <utility>
-
 namespace tallowmere {
-
-void reveal_main_once(App& app) {
-    if (app.state.main_window.start_hidden) return;
-    if (std::exchange(app.state.main_window.revealed, true)) return;
-    if (!app.platform.has_window(main_label)) return;
-    app.platform.show_window(main_label);
-    app.platform.focus_window(main_label);
-}
 
 void reveal_main(App& app) {
     if (!app.platform.has_window(main_label)) return;

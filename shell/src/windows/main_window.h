@@ -1,5 +1,5 @@
-// Bringing the main window forward: its first showing, and every later one (the launcher, a
-// deep link, a clicked notification, a section jump).
+// Bringing the main window forward (the launcher, a deep link, a clicked notification, a
+// section jump), after its first showing at start-up or when a start at login kept it hidden.
 #pragma once
 
 #include <string_view>
@@ -7,11 +7,6 @@
 #include "app/app.h"
 
 namespace tallowmere {
-
-// Shows the main window the first time only: at its first finished load or when the reveal
-// timer fires, whichever comes first, and never after reveal_main; never after a start at login
-// (the window waits for reveal_main).
-void reveal_main_once(App& app);
 
 // Unminimizes, shows and focuses the main window, even after it was closed.
 void reveal_main(App& app);

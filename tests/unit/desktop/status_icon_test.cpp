@@ -109,8 +109,7 @@ TEST(StatusIcon, ShowAndAClickOnTheIconRevealTheClosedMainWindow) {
         }
         EXPECT_EQ(shell.platform.calls,
                   (std::vector<std::string>{"unminimize main", "show main", "focus main"}));
-        EXPECT_TRUE(shell.app.state.main_window.revealed)
-            << "the reveal timer must not show it again";
+        EXPECT_TRUE(shell.app.state.main_window.revealed) << "the window counts as shown";
         EXPECT_EQ(shell.platform.quits, 0);
     }
 }

@@ -4,6 +4,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <fstream>
 
 #include "build_settings.h"
@@ -78,7 +79,7 @@ TEST(StartUp, ChoosesTheStartUrl) {
     }
 }
 
-TEST(StartUp, BuildsTheHiddenMainWindowOnTheLaunchPage) {
+TEST(StartUp, BuildsTheMainWindowOnTheLaunchPageAndShowsItAtOnce) {
     Shell shell("{\"lastUrl\": null, \"zoom\": 1.25}");
     shell.start();
     const WindowOptions& options = shell.main().options;
@@ -91,8 +92,16 @@ TEST(StartUp, BuildsTheHiddenMainWindowOnTheLaunchPage) {
     EXPECT_EQ(options.min_inner_size, (Size{960, 640}));
     EXPECT_EQ(options.position, (Point{280, 160})) << "centred on the 1920 x 1200 monitor";
     EXPECT_TRUE(options.overlay_title_bar);
-    EXPECT_FALSE(shell.main().visible);
     EXPECT_EQ(shell.main().zoom, 1.25);
+    // Until the launch page draws, the window shows its body's colour: white, or #0b0d12 dark.
+    ASSERT_TRUE(options.backdrop);
+    EXPECT_EQ(options.backdrop->light, (Rgb{0xff, 0xff, 0xff}));
+    EXPECT_EQ(options.backdrop->dark, (Rgb{0x0b, 0x0d, 0x12}));
+    // Built in its place and shown as it is built, before its first page is asked for.
+    EXPECT_TRUE(options.visible);
+    EXPECT_TRUE(shell.main().visible);
+    EXPECT_TRUE(shell.app.state.main_window.revealed);
+    EXPECT_EQ(shell.count("show main"), 0) << "nothing shows it a second time";
 }
 
 TEST(StartUp, AStoredZoomOutsideTheLadderGivesPagesZoomOne) {
@@ -122,41 +131,33 @@ TEST(StartUp, ReportsAMainWindowThatCannotBeBuilt) {
     EXPECT_TRUE(shell.platform.timers.empty());
 }
 
-TEST(Reveal, FirstFinishedLoadShowsTheWindowOnceAndTheTimerDoesNothingAfter) {
+// The window is shown once, at start: neither its loads nor time show it again once the user
+// closed it.
+TEST(Reveal, AClosedWindowStaysHiddenThroughLoadsAndTime) {
     Shell shell;
     shell.start();
+    EXPECT_TRUE(shell.main().visible);
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
     handle_load_finished(shell.app, "main", "tallowmere-app://localhost/index.html");
-    EXPECT_TRUE(shell.main().visible);
-    EXPECT_TRUE(shell.main().focused);
     handle_load_finished(shell.app, "main", "https://" + domain + "/login");
-    shell.platform.advance(2s);
-    EXPECT_EQ(shell.count("show main"), 1);
-}
-
-TEST(Reveal, TimerShowsTheWindowAfterOnePointFiveSeconds) {
-    Shell shell;
-    shell.start();
-    shell.platform.advance(1499ms);
+    shell.platform.advance(10s);
     EXPECT_FALSE(shell.main().visible);
-    shell.platform.advance(1ms);
-    EXPECT_TRUE(shell.main().visible);
+    EXPECT_EQ(shell.count("show main"), 0);
+    EXPECT_TRUE(shell.platform.timers.empty()) << "no timer waits to reveal the window";
 }
 
-TEST(Reveal, RevealMainBeforeTheFirstLoadWins) {
+TEST(Reveal, RevealMainAfterAStartShowsTheClosedWindowAgain) {
     Shell shell;
     shell.start();
+    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
     handle_reopen(shell.app);
     EXPECT_TRUE(shell.main().visible);
-    // The user hides it again; neither the first load nor the timer may bring it back.
-    EXPECT_TRUE(handle_close_requested(shell.app, "main"));
-    handle_load_finished(shell.app, "main", "https://" + domain + "/login");
-    shell.platform.advance(2s);
-    EXPECT_FALSE(shell.main().visible);
+    EXPECT_TRUE(shell.main().focused);
     EXPECT_EQ(shell.count("show main"), 1);
 }
 
-// A start at login builds the window and loads the start page unseen: neither its loads nor the
-// reveal timer show it, and nothing maps it until a launch, the status icon or a link asks.
+// A start at login builds the window and loads the start page unseen: neither its loads nor
+// time show it, and nothing maps it until a launch, the status icon or a link asks.
 // A link in the same launch asks at once.
 TEST(Reveal, AStartAtLoginStaysHiddenUntilAskedFor) {
     const struct {
@@ -287,12 +288,13 @@ TEST(FullScreen, OtherWindowsAreNotTracked) {
     EXPECT_TRUE(shell.platform.window("page-1")->scripts.empty());
 }
 
-TEST(PageEvents, FinishedLoadSyncsFirstAndRemembersOnlyTheMainWindowsRoutes) {
+TEST(PageEvents, FinishedLoadSyncsAndRemembersOnlyTheMainWindowsRoutes) {
     Shell shell;
     shell.start();
     const std::string schedules = "https://" + domain + "/schedules/7?x=1";
+    shell.platform.calls.clear();
     handle_load_finished(shell.app, "main", schedules);
-    EXPECT_EQ(shell.platform.calls[shell.platform.calls.size() - 3], "script main");
+    EXPECT_EQ(shell.platform.calls, (std::vector<std::string>{"script main"}));
     EXPECT_EQ(last_url(shell.app.state), "https://" + domain + "/schedules/7");
 
     ASSERT_TRUE(
@@ -313,10 +315,6 @@ TEST(PageEvents, AFailedLoadIsNotAFinishedOne) {
     handle_load_failed(shell.app, "main", schedules, LoadFailure::failed);
     EXPECT_FALSE(last_url(shell.app.state));
     EXPECT_TRUE(shell.main().scripts.empty()) << "no sync for a page that did not load";
-    EXPECT_FALSE(shell.main().visible);
-    EXPECT_FALSE(shell.app.state.main_window.revealed);
-    shell.platform.advance(1500ms);
-    EXPECT_TRUE(shell.main().visible) << "the reveal timer still shows the window";
 }
 
 TEST(PageEvents, WindowTitleFollowsThePageTitle) {

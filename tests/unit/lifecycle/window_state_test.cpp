@@ -48,7 +48,10 @@ TEST(WindowState, GeometrySavedAtCloseComesBackAtTheNextStart) {
     }
     Shell second(dir.path());
     EXPECT_EQ(second.main().geometry, saved);
-    EXPECT_FALSE(second.main().visible);
+    // Built in that place, before it is shown at start: it does not jump there afterwards.
+    const WindowOptions& built = second.main().options;
+    EXPECT_EQ((WindowGeometry{built.inner_size, built.position, built.maximized}), saved);
+    EXPECT_TRUE(second.main().visible);
 }
 
 TEST(WindowState, ADamagedFileLeavesTheFirstPlacement) {

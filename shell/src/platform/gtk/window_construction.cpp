@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "platform/gtk/accelerators.h"
+#include "platform/gtk/backdrop.h"
 #include "platform/gtk/command_channel.h"
 #include "platform/gtk/find_bar.h"
 #include "platform/gtk/menus.h"
@@ -78,6 +79,7 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
     handle->label = options.label;
     handle->window = new_window(options, setting.application);
     WebKitWebView* web_view = create_web_view(options, setting.engine);
+    if (options.backdrop) paint_backdrop(handle->window, web_view, *options.backdrop);
     // On the view rather than the window, so that it bounds the page area alone.
     gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
                                 options.min_inner_size.height);
@@ -107,13 +109,16 @@ void start_window(WindowHandle& handle, const WindowOptions& options) {
     add_page_first_shortcuts(handle.window);
     connect_command_channel(handle);
     add_window_actions(handle);
+    // Shown before its pages are asked for: the first load starts the engine's processes,
+    // which holds the main loop a while, and the window is on screen meanwhile, in its
+    // backdrop's colour.
+    if (options.visible) gtk_window_present(handle.window);
     // The engine connects to an https page's server as soon as it is asked to load the page,
     // while the web process is still starting; the first page's load, asked for right after,
     // takes that load's place before the web process has requested anything.
     if (!options.connect_ahead_to.empty())
         webkit_web_view_load_uri(handle.web_view, options.connect_ahead_to.c_str());
     webkit_web_view_load_uri(handle.web_view, options.url.c_str());
-    if (options.visible) gtk_window_present(handle.window);
 }
 
 }  // namespace tallowmere::gtk
