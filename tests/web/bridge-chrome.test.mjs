@@ -236,9 +236,9 @@ describe('pages that change', () => {
 });
 
 describe('a hidden document', () => {
-  // The document's visibility as its window would give it, switched by the test, with the
-  // engine's part: no animation frames while hidden, those asked for run once it shows. The
-  // frames asked for are counted.
+  // The document's visibility as its window would give it, switched by the test, and what the
+  // engine does with it: no animation frames while hidden, those asked for run once it shows.
+  // The frames asked for are counted.
   const VISIBILITY = `window.__visibility = 'visible';
     Object.defineProperty(Document.prototype, 'visibilityState', { get: () => window.__visibility, configurable: true });
     Object.defineProperty(Document.prototype, 'hidden', { get: () => window.__visibility === 'hidden', configurable: true });
