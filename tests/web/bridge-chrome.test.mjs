@@ -235,6 +235,53 @@ describe('pages that change', () => {
   });
 });
 
+describe('a hidden document', () => {
+  // The document's visibility as its window would give it, switched by the test, and what the
+  // engine does with it: no animation frames while hidden, those asked for run once it shows.
+  // The frames asked for are counted.
+  const VISIBILITY = `window.__visibility = 'visible';
+    Object.defineProperty(Document.prototype, 'visibilityState', { get: () => window.__visibility, configurable: true });
+    Object.defineProperty(Document.prototype, 'hidden', { get: () => window.__visibility === 'hidden', configurable: true });
+    window.__frames = 0; const raf = window.requestAnimationFrame; const held = [];
+    window.requestAnimationFrame = function (callback) {
+      window.__frames++;
+      if (window.__visibility !== 'hidden') return raf.call(window, callback);
+      held.push(callback);
+      return 0;
+    };
+    window.__setVisibility = (state) => {
+      window.__visibility = state;
+      if (state !== 'hidden') for (const callback of held.splice(0)) raf.call(window, callback);
+      document.dispatchEvent(new Event('visibilitychange'));
+    };`;
+  const setVisibility = (state) => wd.execute('window.__setVisibility(arguments[0]);', state);
+
+  test('while hidden the bridge asks for no frames and holds no headers; shown again, what the page added meanwhile is adapted at the next frame', async () => {
+    await pages.open(document({ body: '<main id="main"></main>' }), { before: [VISIBILITY], internals: ['candidates: () => headerCandidates'] });
+    await setVisibility('hidden');
+    const hidden = await wd.executeAsync(`
+      const main = document.getElementById('main');
+      const from = window.__frames;
+      for (let i = 0; i < 50; i++) {
+        main.insertAdjacentHTML('beforeend', '<section><header>bar ' + i + '</header></section>');
+        // Each change a batch of its own for the bridge's observer, as a page's renders are.
+        await Promise.resolve();
+        main.firstElementChild.remove();
+        await Promise.resolve();
+      }
+      main.insertAdjacentHTML('beforeend', arguments[0] + arguments[1]);
+      await new Promise((r) => setTimeout(r, 200));
+      const kept = window.__tmInternals.candidates();
+      return { frames: window.__frames - from, kept: kept === null ? 0 : kept.size };`, layouts.lumeqHeader, layouts.backArrow);
+    assert.deepEqual(hidden, { frames: 0, kept: 0 }, 'animation frames asked for and headers held while hidden');
+    assert.deepEqual([(await measure('bar')).taken, (await measure('box')).floated], [false, false], 'nothing adapted while hidden');
+    await setVisibility('visible');
+    await pages.frames();
+    assert.deepEqual([(await measure('bar')).fitted, (await measure('logo')).left], [true, 90], 'the top bar once shown');
+    assert.deepEqual([(await measure('box')).floated, (await measure('box')).left], [true, 90], 'the back arrow once shown');
+  });
+});
+
 describe('full screen and secondary windows', () => {
   const everything = layouts.lumeqHeader + layouts.backArrow.replace('id="box"', 'id="arrow"') + layouts.mobileSheet;
   const look = async () => ({

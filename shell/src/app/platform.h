@@ -165,6 +165,8 @@ public:
     virtual std::vector<std::string> launch_urls() = 0;  // links the process was started with
     // One line for whoever started the process (stderr).
     virtual void warn(std::string_view message) = 0;
+    // Gives the memory the process's heap holds free back to the system.
+    virtual void release_free_memory() = 0;
 
     // --- Files and folders ---------------------------------------------------------------------
     virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory

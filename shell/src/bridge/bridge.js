@@ -184,6 +184,8 @@
 
   let sheet = null;
   let scanQueued = false;
+  // Whether a scan was asked for while the document was hidden.
+  let scanWhenShown = false;
   // Whether the queued scan must look at the whole document: a page that changes every frame
   // is otherwise looked at only where its changes could matter (see scanTitlebars and
   // scanFloating).
@@ -263,11 +265,23 @@
   // changed something.  Once per frame at most: triggers up to then join the queued scan.
   // A scan for a change of the body looks only where the change could matter; any other
   // trigger (start, resize, history, sync) has it look at everything.
+  // While the document is hidden (its window closed or minimized) nobody sees the corner:
+  // scans wait until it shows, and then look at the whole document.
   function queueScan(forBodyChange) {
     if (forBodyChange !== true) scanEverything = true;
     if (scanQueued) return;
+    if (document.visibilityState === 'hidden') {
+      scanWhenShown = true;
+      return;
+    }
     scanQueued = true;
     requestAnimationFrame(scan);
+  }
+
+  function onVisibilityChange() {
+    if (document.visibilityState === 'hidden' || !scanWhenShown) return;
+    scanWhenShown = false;
+    queueScan();
   }
 
   function outOfBand(rect) {
@@ -323,9 +337,9 @@
   // noted here, so that a scan for it need not search the whole document.
   function noteAddedHeaders(records) {
     if (headerCandidates === null) return;
-    // No scan takes candidates up without the overlay: the first scan with it looks at the
-    // whole document instead, and nothing is held meanwhile.
-    if (!overlayActive()) {
+    // No scan takes candidates up without the overlay or while the document is hidden: the
+    // first scan with it looks at the whole document instead, and nothing is held meanwhile.
+    if (!overlayActive() || document.visibilityState === 'hidden') {
       headerCandidates = null;
       return;
     }
@@ -516,6 +530,7 @@
     if (typeof ResizeObserver === 'function') headerObserver = new ResizeObserver(onHeaderResize);
     document.addEventListener('mousedown', onPress, true);
     document.addEventListener('mouseup', onRelease, true);
+    document.addEventListener('visibilitychange', onVisibilityChange);
   });
   onDecorated.push(installStyles);
   onStart.push(queueScan);

@@ -5,6 +5,7 @@
 
 #include "lifecycle/window_state.h"
 #include "windows/main_window.h"
+#include "windows/memory_release.h"
 #include "windows/page_sync.h"
 
 namespace tallowmere {
@@ -40,6 +41,7 @@ bool handle_close_requested(App& app, std::string_view label) {
     } else {
         app.platform.hide_window(main_label);
     }
+    release_memory_soon(app);
     return true;
 }
 

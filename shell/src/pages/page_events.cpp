@@ -10,6 +10,7 @@
 #include "url/url.h"
 #include "windows/assets.h"
 #include "windows/main_window.h"
+#include "windows/memory_release.h"
 #include "windows/page_sync.h"
 #include "windows/window_title.h"
 
@@ -104,6 +105,7 @@ void handle_load_finished(App& app, std::string_view label, std::string_view url
             set_last_url(app.state, *remembered);
         }
     }
+    release_memory_soon(app);
 }
 
 void handle_title_changed(App& app, std::string_view label, std::string_view title) {

@@ -132,6 +132,11 @@ struct AppState {
     struct SecondaryWindows {
         std::uint32_t counter = 0;
     } secondary_windows;
+
+    // Whether the shell's free heap is due to be given back (windows/memory_release.h).
+    struct MemoryRelease {
+        bool due = false;
+    } memory_release;
 };
 
 // The four operations on the persisted record; the setters write the file.

@@ -156,6 +156,46 @@ TEST(Reveal, RevealMainAfterAStartShowsTheClosedWindowAgain) {
     EXPECT_EQ(shell.count("show main"), 1);
 }
 
+// What start-up, page loads and a hidden page freed goes back to the system once the main
+// window's page has settled and once the window has hidden: one release for a burst of them.
+TEST(MemoryRelease, FollowsTheMainWindowsLoadsAndItsHiding) {
+    const std::string page = "https://" + domain + "/login";
+    const struct {
+        const char* what;
+        void (*act)(App&, const std::string&);
+        int releases;
+    } cases[] = {
+        {"a load of the main window",
+         [](App& app, const std::string& url) { handle_load_finished(app, "main", url); }, 1},
+        {"three loads in a row",
+         [](App& app, const std::string& url) {
+             for (int i = 0; i < 3; ++i) handle_load_finished(app, "main", url);
+         },
+         1},
+        {"a load of another window",
+         [](App& app, const std::string& url) { handle_load_finished(app, "page-1", url); }, 0},
+        {"the main window closed",
+         [](App& app, const std::string&) { handle_close_requested(app, "main"); }, 1},
+    };
+    for (const auto& c : cases) {
+        Shell shell;
+        shell.start();
+        shell.platform.add_window("page-1");
+        c.act(shell.app, page);
+        EXPECT_EQ(shell.count("release memory"), 0) << c.what << ": not at once";
+        shell.platform.advance(10s);
+        EXPECT_EQ(shell.count("release memory"), c.releases) << c.what;
+    }
+    // Released, a later hiding releases again.
+    Shell shell;
+    shell.start();
+    handle_load_finished(shell.app, "main", page);
+    shell.platform.advance(10s);
+    handle_close_requested(shell.app, "main");
+    shell.platform.advance(10s);
+    EXPECT_EQ(shell.count("release memory"), 2);
+}
+
 // A start at login builds the window and loads the start page unseen: neither its loads nor
 // time show it, and nothing maps it until a launch, the status icon or a link asks.
 // A link in the same launch asks at once.

@@ -274,6 +274,7 @@ public:
         calls.emplace_back("quit");
         ++quits;
     }
+    void release_free_memory() override { calls.emplace_back("release memory"); }
     std::optional<std::filesystem::path> downloads_dir() override { return downloads_directory; }
     void add_recent_file(const std::filesystem::path& file) override {
         recent_files.push_back(file);

@@ -1,5 +1,7 @@
 #include "platform/gtk/gtk_platform.h"
 
+#include <malloc.h>
+
 #include <algorithm>
 #include <utility>
 
@@ -369,6 +371,12 @@ void GtkPlatform::set_status_icon(const StatusIcon& icon) {
 
 void GtkPlatform::quit() {
     g_application_quit(G_APPLICATION(application_));
+}
+
+// glibc keeps freed memory in the heap's arenas for later allocations; trimming returns the
+// free pages of every arena to the system.
+void GtkPlatform::release_free_memory() {
+    malloc_trim(0);
 }
 
 std::optional<std::filesystem::path> GtkPlatform::downloads_dir() {

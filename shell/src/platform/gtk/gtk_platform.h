@@ -86,6 +86,7 @@ public:
     bool work_areas_known() override;
     void set_status_icon(const StatusIcon& icon) override;
     void quit() override;
+    void release_free_memory() override;
     std::optional<std::filesystem::path> downloads_dir() override;
     void add_recent_file(const std::filesystem::path& file) override;
     void set_launcher_progress(std::optional<double> progress) override;
