@@ -103,7 +103,9 @@ const lines = [
   `- shell: the test build; bare: \`bench/bare_webview.c\`; Chromium: the Debian package in \`--app\` mode, fresh profile per run`,
   `- rounds: ${o.runs} interleaved rounds of cold starts, each program once with the desktop preferring light and once dark (${2 * o.runs} cold starts of each)` +
     `${o.warm ? ', each followed by a quit and a second start in the same world (warm caches)' : ''}${waylandNote}; starts whose main window is then hidden ${o.hiddenRuns}`,
-  `- busy page, run once${o.busyRuns > 1 ? ` × ${o.busyRuns}` : ''}: each program ${o.busyMinutes} min, the shell's run lasting ${Math.max(o.soakMinutes, o.busyMinutes)} min; the shell ${o.cpuSeconds} s shown then ${o.hiddenMinutes} min hidden`,
+  o.busyMinutes > 0
+    ? `- busy page, run once${o.busyRuns > 1 ? ` × ${o.busyRuns}` : ''}: each program ${o.busyMinutes} min, the shell's run lasting ${Math.max(o.soakMinutes, o.busyMinutes)} min; the shell ${o.cpuSeconds} s shown then ${o.hiddenMinutes} min hidden`
+    : '- busy page: not run (`--busy-minutes=0`), nor the rows taken on it',
   '',
   'Medians, with the spread (lowest–highest) in brackets.',
   '',
