@@ -17,14 +17,13 @@ import { promisify } from 'node:util';
 import { APP_ID, Shell, TestWorld } from '../support/world.mjs';
 import { DEMO_TITLES } from '../support/demo-pages.mjs';
 import { differingBox } from '../support/pictures.mjs';
-import { clickRow, newPopover, textRows, viewableIds } from '../support/popover-menus.mjs';
+import { chooseFromAppMenu } from '../support/popover-menus.mjs';
 import { spawnGroup, stopGroup } from '../support/processes.mjs';
 import { waitFor } from '../support/wait.mjs';
 
 const run = promisify(execFile);
 const REPO = path.resolve(path.dirname(fileURLToPath(import.meta.url)), '../..');
 const DEMO = path.join(REPO, 'scripts', 'demo.mjs');
-const APP_MENU = ['About', 'Settings', 'Open at Login', 'Quit'];
 
 // Every file under `dir` with a digest of its content, as { relative path: digest }.
 async function snapshot(dir) {
@@ -81,22 +80,8 @@ function startDemo(world) {
   return demo;
 }
 
-// F10, the application menu, and its Quit item, with the pointer.
-async function quitFromTheMenu(world, win) {
-  const known = await viewableIds(world);
-  await world.x.key(win.id, 'F10');
-  const menus = await newPopover(world, known, 'the menus to open on F10');
-  const rows = await textRows(world, menus, 'menus-popover');
-  known.add(menus.id);
-  await clickRow(world, menus, rows[0]);
-  const appMenu = await newPopover(world, known, 'the application menu to open');
-  const items = await textRows(world, appMenu, 'application-menu-popover', { from: 0.3, width: 0.4 });
-  assert.equal(items.length, APP_MENU.length, `one row per item (${APP_MENU.join(', ')}): ${JSON.stringify(items)}`);
-  await clickRow(world, appMenu, items[APP_MENU.indexOf('Quit')]);
-}
-
 const ENDINGS = [
-  { name: 'Quit in the app menu', end: (world, win) => quitFromTheMenu(world, win), code: 0 },
+  { name: 'Quit in the app menu', end: (world, win) => chooseFromAppMenu(world, win, 'Quit'), code: 0 },
   { name: 'Ctrl+C in the terminal', end: (world, win, demo) => demo.child.kill('SIGINT'), code: 130 },
   // Killed outright, the shell leaves its engine's processes without their parent.
   { name: 'a crash of the shell', end: (world, win, demo, shellPid) => process.kill(shellPid, 'SIGKILL'), code: 1 }

@@ -12,15 +12,13 @@ import path from 'node:path';
 import { promisify } from 'node:util';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { spawnGroup, stopGroup, onLines } from '../support/processes.mjs';
-import { clickRow, newPopover, textRows, viewableIds } from '../support/popover-menus.mjs';
+import { chooseFromAppMenu } from '../support/popover-menus.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
 const run = promisify(execFile);
 const ACTION = 'open-at-login';
 const LABEL = 'Open at Login';
 const OBJECT_PATH = `/${APP_ID.replaceAll('.', '/')}`;
-// The application menu's items, top to bottom.
-const APP_MENU = ['About', 'Settings', LABEL, 'Quit'];
 
 function entryPath(world) {
   return path.join(world.dirs.config, 'autostart', `${APP_ID}.desktop`);
@@ -68,21 +66,6 @@ async function checkEntry(world) {
   assert.equal(`${stdout}${stderr}`.trim(), '', 'desktop-file-validate finds nothing to say');
 }
 
-// F10, the application menu, and its Open at Login item, with the pointer.
-async function chooseFromTheMenu(world, win) {
-  const known = await viewableIds(world);
-  await world.x.key(win.id, 'F10');
-  const menus = await newPopover(world, known, 'the menus to open on F10');
-  const rows = await textRows(world, menus, 'menus-popover');
-  known.add(menus.id);
-  await clickRow(world, menus, rows[0]);
-  const appMenu = await newPopover(world, known, 'the application menu to open');
-  // The check mark sits left of the labels: the rows are read from the labels' middle.
-  const items = await textRows(world, appMenu, 'application-menu-popover', { from: 0.3, width: 0.4 });
-  assert.equal(items.length, APP_MENU.length, `one row per item (${APP_MENU.join(', ')}): ${JSON.stringify(items)}`);
-  await clickRow(world, appMenu, items[APP_MENU.indexOf(LABEL)]);
-}
-
 test('Open at Login writes and removes the autostart entry from the menu, the status icon and the bus, and follows the entry removed by hand', { timeout: 150000 }, async (t) => {
   const world = await TestWorld.create(t);
   const panel = await world.startStatusNotifierHost();
@@ -95,7 +78,7 @@ test('Open at Login writes and removes the autostart entry from the menu, the st
   assert.equal(await exists(entryPath(world)), false);
 
   // The application menu's check item.
-  await chooseFromTheMenu(world, win);
+  await chooseFromAppMenu(world, win, LABEL);
   await waitFor(() => exists(entryPath(world)), { what: 'the menu item to write the entry' });
   await checkEntry(world);
   await waitForState(world, true, 'the action to say on');

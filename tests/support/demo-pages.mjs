@@ -3,7 +3,7 @@
 // of stand-in.mjs. Used by scripts/demo.mjs (run.sh --demo) and by the README's pictures
 // (scripts/pictures.mjs).
 
-import { REPORTER } from './pages.mjs';
+import { REPORTER, escapeHtml } from './pages.mjs';
 import { DOWNLOAD_PATH } from './stand-in.mjs';
 
 // Titles the demo's scripts and its test wait for.
@@ -21,10 +21,6 @@ export const OFFLINE_SECONDS = 20;
 export const DEMO_DOWNLOAD = 'week-roster.csv';
 
 const FOREIGN_LINK = 'https://shift-guide.example/swaps';
-
-function escapeHtml(text) {
-  return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
-}
 
 const STYLE = `
   :root { color-scheme: light dark; --bg: #ffffff; --fg: #1d2330; --muted: #5b6475; --bar: #f3f5f9;

@@ -68,7 +68,7 @@ export const REPORTER = `
 })();
 </script>`;
 
-function escapeHtml(text) {
+export function escapeHtml(text) {
   return String(text).replace(/[&<>"']/g, (c) => `&#${c.charCodeAt(0)};`);
 }
 

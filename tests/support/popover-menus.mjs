@@ -2,6 +2,7 @@
 // own, told apart as the windows that appeared after a key or click, whose items are found as
 // the bands of text on a picture of them, top to bottom, and clicked with the pointer.
 
+import assert from 'node:assert/strict';
 import path from 'node:path';
 import { sleep, waitFor } from './wait.mjs';
 
@@ -58,4 +59,23 @@ export async function clickRow(world, popover, row) {
   await world.x.exec('xdotool', ['mousemove', '--sync', String(x), String(y)]);
   await sleep(200);
   await world.x.exec('xdotool', ['click', '1']);
+}
+
+// The application menu's items, top to bottom.
+export const APP_MENU = ['About', 'Settings', 'Open at Login', 'Quit'];
+
+// F10, the application menu, and one of its items (`label`), with the pointer.
+export async function chooseFromAppMenu(world, win, label) {
+  const known = await viewableIds(world);
+  await world.x.key(win.id, 'F10');
+  const menus = await newPopover(world, known, 'the menus to open on F10');
+  const rows = await textRows(world, menus, 'menus-popover');
+  known.add(menus.id);
+  await clickRow(world, menus, rows[0]);
+  const appMenu = await newPopover(world, known, 'the application menu to open');
+  // The check mark of Open at Login sits left of the labels: the rows are read from the
+  // labels' middle.
+  const items = await textRows(world, appMenu, 'application-menu-popover', { from: 0.3, width: 0.4 });
+  assert.equal(items.length, APP_MENU.length, `one row per item (${APP_MENU.join(', ')}): ${JSON.stringify(items)}`);
+  await clickRow(world, appMenu, items[APP_MENU.indexOf(label)]);
 }
