@@ -43,6 +43,11 @@ void on_surface_moved(GdkSurface* surface, gpointer data) {
     static_cast<GtkPlatform*>(data)->window_moved(surface);
 }
 
+gboolean enable_spell_checking_once(gpointer context) {
+    enable_spell_checking(WEBKIT_WEB_CONTEXT(context));
+    return G_SOURCE_REMOVE;
+}
+
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
     follow_download(*static_cast<App*>(data), download);
 }
@@ -72,7 +77,10 @@ void GtkPlatform::start() {
     // One site's pages, not a browser's many: smaller memory caches and fewer pages kept for
     // going back, with the disk cache that keeps start-up fast.
     webkit_web_context_set_cache_model(web_context_, WEBKIT_CACHE_MODEL_DOCUMENT_BROWSER);
-    enable_spell_checking(web_context_);
+    // The dictionaries take a while to load and only fields need them: they load once the
+    // first window is up and its first page asked for.
+    g_idle_add_full(G_PRIORITY_DEFAULT_IDLE, enable_spell_checking_once, g_object_ref(web_context_),
+                    g_object_unref);
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
     watch_window_moves(display, on_surface_moved, this);
