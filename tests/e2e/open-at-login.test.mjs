@@ -131,7 +131,8 @@ test('a start at login loads the main window unseen with the status icon there; 
   const shell = world.launch(['--hidden']);
   await panel.waitForItem();
   await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the start page to load unseen' });
-  // Past the reveal timer and the first finished load, which show a window started otherwise.
+  // Well past the first finished load and its idle tasks: a window started otherwise is on
+  // screen long before.
   await sleep(3000);
   assert.ok(shell.running, 'the shell runs');
   assert.deepEqual(maps.maps, [], 'nothing was mapped');
