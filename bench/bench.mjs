@@ -30,7 +30,7 @@
 import { execFile, spawn } from 'node:child_process';
 import { createHash, X509Certificate } from 'node:crypto';
 import { mkdir, readFile, readdir, writeFile } from 'node:fs/promises';
-import { cpus, totalmem } from 'node:os';
+import { availableParallelism, cpus, totalmem } from 'node:os';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
@@ -296,6 +296,22 @@ async function preferDark(world) {
 
 const isSignIn = (u) => u.pathname === '/login';
 
+// The steps of one start, from the stand-in's log (this start's entries only): the first
+// tunnel through the proxy (the network process's first connection), the launch page's
+// reachability probe (the shell's launch page running; no other program sends one), and the
+// sign-in page's request.
+function stepsOf(world, start) {
+  const since = (log) => log.find((e) => e.time >= start);
+  const tunnel = since(world.standIn.tunnels);
+  const probe = since(world.standIn.probes);
+  const requested = world.standIn.requests.find((r) => r.time >= start && r.path === '/login');
+  return {
+    tunnelMs: tunnel ? tunnel.time - start : NaN,
+    launchMs: probe ? probe.time - start : NaN,
+    requestedMs: requested ? requested.time - start : NaN
+  };
+}
+
 // One start in a world: spawn to the sign-in page loaded (the page's own load event, by its
 // clock), the window mapped and what it showed first. Only reports from this start count.
 async function startOnce(kind, world, scheme) {
@@ -305,7 +321,7 @@ async function startOnce(kind, world, scheme) {
   const { proc, start } = await launch(kind, world);
   try {
     const load = await world.standIn.waitForReport((u, r) => isSignIn(u) && r.kind === 'load' && r.time >= start, { timeout: 60000 });
-    const result = { loadedMs: load.time - start };
+    const result = { loadedMs: load.time - start, ...stepsOf(world, start) };
     if (shownAt) {
       const shown = await shownAt;
       result.shownMs = shown - start;
@@ -357,12 +373,6 @@ async function measureStart(kind, n, { scheme = 'light', afterIdle, warm: warmSt
     await sleep(IDLE_MS);
     const memory = await memoryOf(proc.child.pid);
     const result = { kind, run: n, scheme, ...first, pssMb: memory.pssMb, rssMb: memory.rssMb, anonMb: memory.anonMb, procs: memory.procs };
-    if (kind === 'shell') {
-      const probe = world.standIn.probes[0];
-      const requested = world.standIn.requests.find((r) => r.path === '/login');
-      result.launchMs = probe ? probe.time - start : NaN;
-      result.requestedMs = requested ? requested.time - start : NaN;
-    }
     if (afterIdle) Object.assign(result, await afterIdle({ world, proc, memory }));
     if (warmStart) {
       await quit(kind, world, proc);
@@ -370,6 +380,9 @@ async function measureStart(kind, n, { scheme = 'light', afterIdle, warm: warmSt
       result.warmLoadedMs = again.loadedMs;
       result.warmShownMs = again.shownMs;
       result.warmFrames = again.frames;
+      result.warmTunnelMs = again.tunnelMs;
+      result.warmLaunchMs = again.launchMs;
+      result.warmRequestedMs = again.requestedMs;
     }
     return result;
   } finally {
@@ -592,7 +605,8 @@ process.env.TM_E2E_OUTPUT = path.join(here, '..', 'test-output', 'bench');
 
 const report = {
   date: new Date().toISOString(),
-  machine: { cpus: cpus().length, cpu: cpus()[0]?.model, memoryGb: +(totalmem() / 2 ** 30).toFixed(1) },
+  // The cores the run may use (a run pinned with taskset gets fewer than the machine has).
+  machine: { cpus: availableParallelism(), of: cpus().length, cpu: cpus()[0]?.model, memoryGb: +(totalmem() / 2 ** 30).toFixed(1) },
   // As the repository names it: the results are committed, and name no folder of the machine.
   shell: path.relative(path.resolve(here, '..'), shellBinary),
   options: { runs, hiddenRuns, hiddenSeconds, busyMinutes, busyRuns, soakMinutes, hiddenMinutes, cpuSeconds, frameMs, warm, wayland: waylandCompositors, waylandRuns },
@@ -614,7 +628,7 @@ try {
       for (const kind of KINDS) {
         const r = await measureStart(kind, n, { scheme, warm });
         report.startup.push(r);
-        const steps = kind === 'shell' ? `launch page ${r.launchMs} ms, sign-in requested ${r.requestedMs} ms, ` : '';
+        const steps = `${kind === 'shell' ? `launch page ${r.launchMs} ms, ` : ''}first tunnel ${r.tunnelMs} ms, sign-in requested ${r.requestedMs} ms, `;
         const frames = r.frames ? `, first drawn #${r.frames.first}${r.frames.againstPreference ? ` (${r.frames.againstPreference} frames against ${scheme})` : ''}` : '';
         const again = warm ? `; warm: sign-in loaded ${r.warmLoadedMs} ms, shown ${fixed(r.warmShownMs)} ms` : '';
         log(`start ${n} ${scheme} ${kind.padEnd(8)}: ${steps}sign-in loaded ${r.loadedMs} ms, shown ${fixed(r.shownMs)} ms${frames}, PSS ${r.pssMb.toFixed(1)} MB${again}`);
@@ -668,8 +682,12 @@ report.summary = {
   warmSignInLoadedMs: summarise(warmOf('loadedMs'), 'loadedMs'),
   warmShownMs: summarise(warmOf('shownMs'), 'shownMs'),
   firstFrames: summariseFrames(report.startup),
+  tunnelMs: summarise(report.startup, 'tunnelMs'),
   launchPageMs: summarise(report.startup, 'launchMs'),
   signInRequestedMs: summarise(report.startup, 'requestedMs'),
+  warmTunnelMs: summarise(warmOf('tunnelMs'), 'tunnelMs'),
+  warmLaunchPageMs: summarise(warmOf('launchMs'), 'launchMs'),
+  warmSignInRequestedMs: summarise(warmOf('requestedMs'), 'requestedMs'),
   idlePssMb: summarise(report.startup, 'pssMb'),
   busyPssMb: summarise(report.busy, 'pssMb'),
   soakPssMb: summarise(report.busy, 'soakPssMb'),

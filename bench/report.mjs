@@ -28,6 +28,7 @@ const reasons = existsSync(reasonsFile) ? await read(reasonsFile) : {};
 const s = startup.summary;
 const o = startup.options;
 
+const pinned = (m) => (m.of && m.of !== m.cpus ? ` (the run pinned to ${m.cpus} of the machine's ${m.of} cores)` : '');
 const fmt = (v, unit) => (Number.isFinite(v) ? `${unit === 'MB' ? v.toFixed(1) : unit === '%' ? v.toFixed(2) : Math.round(v)} ${unit}` : '–');
 const cell = (m, unit) => (m ? `${fmt(m.median, unit)} (${fmt(m.min, unit).split(' ')[0]}–${fmt(m.max, unit)})` : '–');
 const ratioOf = (a, b) => (a && b ? a.median / b.median : NaN);
@@ -98,7 +99,7 @@ const lines = [
   '# Benchmark results',
   '',
   `- date: ${startup.date.slice(0, 16).replace('T', ' ')} UTC`,
-  `- machine: ${startup.machine.cpus} × ${startup.machine.cpu}, ${startup.machine.memoryGb} GB; virtual display (Xvfb, no GPU); load average before ${startup.loadBefore}, after ${startup.loadAfter}`,
+  `- machine: ${startup.machine.cpus} × ${startup.machine.cpu}${pinned(startup.machine)}, ${startup.machine.memoryGb} GB; virtual display (Xvfb, no GPU); load average before ${startup.loadBefore}, after ${startup.loadAfter}`,
   `- command: \`${command}\``,
   `- shell: the test build; bare: \`bench/bare_webview.c\`; Chromium: the Debian package in \`--app\` mode, fresh profile per run`,
   `- rounds: ${o.runs} interleaved rounds of cold starts, each program once with the desktop preferring light and once dark (${2 * o.runs} cold starts of each)` +
@@ -152,15 +153,35 @@ if (Object.keys(frames).length) {
     if (one) lines.push('', `The shell's window from its map, first cold start in ${scheme} (ms after the map): ${one.frames.sequence.join(', ')}.`);
   }
 }
+if (s.tunnelMs) {
+  // Runs that logged every program's steps, cold and warm.
+  lines.push(
+    '',
+    "Each program's steps, from process start (the stand-in's log): its first connection (the first tunnel through the proxy), the launch page running (its reachability probe arrives; the shell alone has one), the service page requested and loaded.",
+    '',
+    '| program | start | first connection | launch page running | service page requested | service page loaded |',
+    '|---|---|---|---|---|---|'
+  );
+  const programs = { shell: 'shell', 'bare-cpu': 'bare, CPU drawing', bare: 'bare WebKitGTK', chromium: 'Chromium --app' };
+  for (const [kind, name] of Object.entries(programs)) {
+    const cold = [s.tunnelMs, s.launchPageMs, s.signInRequestedMs, s.signInLoadedMs].map((m) => cell(m[kind], 'ms'));
+    const warm = [s.warmTunnelMs, s.warmLaunchPageMs, s.warmSignInRequestedMs, s.warmSignInLoadedMs].map((m) => cell(m?.[kind], 'ms'));
+    lines.push(`| ${name} | cold | ${cold.join(' | ')} |`);
+    if (warm.some((c) => c !== '–')) lines.push(`| ${name} | warm | ${warm.join(' | ')} |`);
+  }
+} else {
+  lines.push(
+    '',
+    "The shell's own steps, from process start (the stand-in's log):",
+    '',
+    '| step | median (spread) |',
+    '|---|---|',
+    `| launch page running (its reachability probe arrives) | ${cell(s.launchPageMs.shell, 'ms')} |`,
+    `| service page requested | ${cell(s.signInRequestedMs.shell, 'ms')} |`,
+    `| service page loaded | ${cell(s.signInLoadedMs.shell, 'ms')} |`
+  );
+}
 lines.push(
-  '',
-  "The shell's own steps, from process start (the stand-in's log):",
-  '',
-  '| step | median (spread) |',
-  '|---|---|',
-  `| launch page running (its reachability probe arrives) | ${cell(s.launchPageMs.shell, 'ms')} |`,
-  `| service page requested | ${cell(s.signInRequestedMs.shell, 'ms')} |`,
-  `| service page loaded | ${cell(s.signInLoadedMs.shell, 'ms')} |`,
   '',
   'The main window hidden by a close:',
   '',
