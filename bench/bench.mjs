@@ -447,10 +447,11 @@ setInterval(async () => {
 
 // Weston says when a program's window is first drawn on screen: the first commit with damage
 // of a top-level surface, from its timeline (one program runs in each world's compositor).
-// The timeline's clock is CLOCK_MONOTONIC_RAW; its distance to the wall clock is read once per
-// start, by a program that reads both at once.
+// The timeline's clock is CLOCK_MONOTONIC (not the raw clock, which runs apart from it by as
+// much as NTP has slewed the system's); its distance to the wall clock is read once per start,
+// by a program that reads both at once.
 async function westonWatch(world) {
-  const { stdout } = await run('python3', ['-c', 'import time; r = time.clock_gettime(time.CLOCK_MONOTONIC_RAW); print((time.time() - r) * 1000)']);
+  const { stdout } = await run('python3', ['-c', 'import time; m = time.clock_gettime(time.CLOCK_MONOTONIC); print((time.time() - m) * 1000)']);
   const offset = Number(stdout);
   const topLevels = new Set();
   let shownAt = NaN;
@@ -617,8 +618,11 @@ Object.assign(process.env, desktop.env);
 const log = (line) => console.error(line);
 const fixed = (x, digits = 0) => (Number.isFinite(x) ? x.toFixed(digits) : '–');
 try {
-  // One unmeasured start of each warms the page cache for the binaries and libraries.
-  for (const kind of ['bare', 'chromium', 'shell']) await measureStart(kind, 0);
+  // One unmeasured start of each in each preference warms the page cache for the binaries,
+  // the libraries and what each reads for its scheme.
+  for (const scheme of ['light', 'dark']) {
+    for (const kind of ['bare', 'chromium', 'shell']) await measureStart(kind, 0, { scheme });
+  }
 
   // Each round: every program once in each preference, a cold start and then (with --warm) a
   // second start in the same world.
