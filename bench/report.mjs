@@ -28,6 +28,7 @@ const reasons = existsSync(reasonsFile) ? await read(reasonsFile) : {};
 const s = startup.summary;
 const o = startup.options;
 
+const PROGRAM_NAMES = { shell: 'shell', bare: 'bare WebKitGTK', 'bare-cpu': 'bare, CPU drawing', chromium: 'Chromium --app' };
 const pinned = (m) => (m.of && m.of !== m.cpus ? ` (the run pinned to ${m.cpus} of the machine's ${m.of} cores)` : '');
 const fmt = (v, unit) => (Number.isFinite(v) ? `${unit === 'MB' ? v.toFixed(1) : unit === '%' ? v.toFixed(2) : Math.round(v)} ${unit}` : '–');
 const cell = (m, unit) => (m ? `${fmt(m.median, unit)} (${fmt(m.min, unit).split(' ')[0]}–${fmt(m.max, unit)})` : '–');
@@ -141,10 +142,9 @@ if (Object.keys(frames).length) {
     '|---|---|---|---|---|---|---|'
   );
   const counts = (c) => Object.entries(c).map(([k, n]) => `${/^[0-9a-f]{6}$/.test(k) ? `#${k}` : k} ×${n}`).join(', ');
-  const names = { shell: 'shell', bare: 'bare WebKitGTK', 'bare-cpu': 'bare, CPU drawing', chromium: 'Chromium --app' };
   for (const [kind, byScheme] of Object.entries(frames)) {
     for (const [scheme, f] of Object.entries(byScheme)) {
-      lines.push(`| ${names[kind]} | ${scheme} | ${f.starts} | ${counts(f.first)} | ${counts(f.atMap)} | ${f.firstIsLaunchPage} | ${f.againstPreference} |`);
+      lines.push(`| ${PROGRAM_NAMES[kind]} | ${scheme} | ${f.starts} | ${counts(f.first)} | ${counts(f.atMap)} | ${f.firstIsLaunchPage} | ${f.againstPreference} |`);
     }
   }
   // One start of the shell's in each preference, colour by colour (every start's are in results.json).
@@ -153,33 +153,18 @@ if (Object.keys(frames).length) {
     if (one) lines.push('', `The shell's window from its map, first cold start in ${scheme} (ms after the map): ${one.frames.sequence.join(', ')}.`);
   }
 }
-if (s.tunnelMs) {
-  // Runs that logged every program's steps, cold and warm.
-  lines.push(
-    '',
-    "Each program's steps, from process start (the stand-in's log): its first connection (the first tunnel through the proxy), the launch page running (its reachability probe arrives; the shell alone has one), the service page requested and loaded.",
-    '',
-    '| program | start | first connection | launch page running | service page requested | service page loaded |',
-    '|---|---|---|---|---|---|'
-  );
-  const programs = { shell: 'shell', 'bare-cpu': 'bare, CPU drawing', bare: 'bare WebKitGTK', chromium: 'Chromium --app' };
-  for (const [kind, name] of Object.entries(programs)) {
-    const cold = [s.tunnelMs, s.launchPageMs, s.signInRequestedMs, s.signInLoadedMs].map((m) => cell(m[kind], 'ms'));
-    const warm = [s.warmTunnelMs, s.warmLaunchPageMs, s.warmSignInRequestedMs, s.warmSignInLoadedMs].map((m) => cell(m?.[kind], 'ms'));
-    lines.push(`| ${name} | cold | ${cold.join(' | ')} |`);
-    if (warm.some((c) => c !== '–')) lines.push(`| ${name} | warm | ${warm.join(' | ')} |`);
-  }
-} else {
-  lines.push(
-    '',
-    "The shell's own steps, from process start (the stand-in's log):",
-    '',
-    '| step | median (spread) |',
-    '|---|---|',
-    `| launch page running (its reachability probe arrives) | ${cell(s.launchPageMs.shell, 'ms')} |`,
-    `| service page requested | ${cell(s.signInRequestedMs.shell, 'ms')} |`,
-    `| service page loaded | ${cell(s.signInLoadedMs.shell, 'ms')} |`
-  );
+lines.push(
+  '',
+  "Each program's steps, from process start (the stand-in's log): its first connection (the first tunnel through the proxy), the launch page running (its reachability probe arrives; the shell alone has one), the service page requested and loaded.",
+  '',
+  '| program | start | first connection | launch page running | service page requested | service page loaded |',
+  '|---|---|---|---|---|---|'
+);
+for (const kind of ['shell', 'bare-cpu', 'bare', 'chromium']) {
+  const cold = [s.tunnelMs, s.launchPageMs, s.signInRequestedMs, s.signInLoadedMs].map((m) => cell(m?.[kind], 'ms'));
+  const warm = [s.warmTunnelMs, s.warmLaunchPageMs, s.warmSignInRequestedMs, s.warmSignInLoadedMs].map((m) => cell(m?.[kind], 'ms'));
+  lines.push(`| ${PROGRAM_NAMES[kind]} | cold | ${cold.join(' | ')} |`);
+  if (warm.some((c) => c !== '–')) lines.push(`| ${PROGRAM_NAMES[kind]} | warm | ${warm.join(' | ')} |`);
 }
 lines.push(
   '',
