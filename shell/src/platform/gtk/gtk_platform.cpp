@@ -7,22 +7,22 @@
 
 #include "platform/gtk/app_folders.h"
 #include "platform/gtk/app_scheme.h"
-#include "platform/gtk/appearance.h"
-#include "platform/gtk/command_channel.h"
-#include "platform/gtk/desktop_environment.h"
-#include "platform/gtk/downloads.h"
-#include "platform/gtk/find_bar.h"
-#include "platform/gtk/login_start.h"
-#include "platform/gtk/menus.h"
+#include "platform/gtk/desktop/appearance.h"
+#include "platform/gtk/desktop/desktop_environment.h"
+#include "platform/gtk/desktop/login_start.h"
+#include "platform/gtk/desktop/notifications.h"
+#include "platform/gtk/menus/menus.h"
 #include "platform/gtk/network_session.h"
-#include "platform/gtk/notifications.h"
-#include "platform/gtk/position_memory.h"
-#include "platform/gtk/printing.h"
-#include "platform/gtk/question_dialog.h"
-#include "platform/gtk/spell_checking.h"
-#include "platform/gtk/window_construction.h"
-#include "platform/gtk/window_controls.h"
-#include "platform/gtk/window_position.h"
+#include "platform/gtk/pages/command_channel.h"
+#include "platform/gtk/pages/downloads.h"
+#include "platform/gtk/pages/printing.h"
+#include "platform/gtk/pages/question_dialog.h"
+#include "platform/gtk/windows/find_bar.h"
+#include "platform/gtk/windows/position_memory.h"
+#include "platform/gtk/windows/spell_checking.h"
+#include "platform/gtk/windows/window_construction.h"
+#include "platform/gtk/windows/window_controls.h"
+#include "platform/gtk/windows/window_position.h"
 
 namespace tallowmere::gtk {
 
@@ -46,6 +46,10 @@ void on_surface_moved(GdkSurface* surface, gpointer data) {
 gboolean enable_spell_checking_once(gpointer context) {
     enable_spell_checking(WEBKIT_WEB_CONTEXT(context));
     return G_SOURCE_REMOVE;
+}
+
+void on_window_destroyed(GtkWidget* window, gpointer data) {
+    static_cast<GtkPlatform*>(data)->forget_window(GTK_WINDOW(window));
 }
 
 void on_download_started(WebKitNetworkSession*, WebKitDownload* download, gpointer data) {
@@ -102,8 +106,10 @@ void GtkPlatform::close_all_windows() {
     }
 }
 
-void GtkPlatform::forget_window(const std::string& label) {
-    auto found = windows_.find(label);
+void GtkPlatform::forget_window(GtkWindow* window) {
+    auto found = std::find_if(windows_.begin(), windows_.end(), [window](const auto& entry) {
+        return entry.second->window == window;
+    });
     if (found == windows_.end()) return;
     release(*found->second);
     windows_.erase(found);
@@ -139,9 +145,10 @@ bool GtkPlatform::build_window(const WindowOptions& options, std::string& error)
                            sharing != nullptr ? sharing->web_view : nullptr};
     auto handle = construct_window(options, {application_, engine, menus_});
     handle->app = app_;
-    handle->platform = this;
     WindowHandle& added = *windows_.emplace(options.label, std::move(handle)).first->second;
     start_window(added, options);
+    // After the window's own handlers, so that they still find the handle.
+    g_signal_connect(added.window, "destroy", G_CALLBACK(on_window_destroyed), this);
     return true;
 }
 

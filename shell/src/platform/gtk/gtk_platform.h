@@ -11,9 +11,9 @@
 
 #include "app/app.h"
 #include "app/platform.h"
-#include "platform/gtk/launcher_entry.h"
-#include "platform/gtk/notifications.h"
-#include "platform/gtk/status_notifier.h"
+#include "platform/gtk/desktop/launcher_entry.h"
+#include "platform/gtk/desktop/notifications.h"
+#include "platform/gtk/desktop/status_notifier.h"
 #include "platform/gtk/window_handle.h"
 
 namespace tallowmere::gtk {
@@ -36,7 +36,7 @@ public:
     void set_launch_urls(std::vector<std::string> urls) { launch_urls_ = std::move(urls); }
     void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
     // The window has been destroyed: its label is free again.
-    void forget_window(const std::string& label);
+    void forget_window(GtkWindow* window);
 
     bool build_window(const WindowOptions& options, std::string& error) override;
     bool has_window(std::string_view label) override;

@@ -12,8 +12,6 @@
 
 namespace tallowmere::gtk {
 
-class GtkPlatform;
-
 // What the find controller's next answer is for.
 enum class FindPending { none, search, next, previous };
 
@@ -36,7 +34,6 @@ struct WindowHandle {
     GtkWidget* menu_button = nullptr;
     FindBarState find;
     App* app = nullptr;
-    GtkPlatform* platform = nullptr;
     // Where the window sits when neither maximized nor in full screen.  The window manager
     // forgets it while the window is hidden or maximized, so it is kept here, and applied again
     // when the window is next mapped.

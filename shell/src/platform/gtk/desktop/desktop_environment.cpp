@@ -1,0 +1,49 @@
+#include "platform/gtk/desktop/desktop_environment.h"
+
+#include <gio/gdesktopappinfo.h>
+
+#include "build_settings.h"
+#include "platform/gtk/rendering.h"
+
+namespace tallowmere::gtk {
+
+namespace {
+
+void on_launched(GObject*, GAsyncResult* result, gpointer) {
+    GError* error = nullptr;
+    if (!g_app_info_launch_default_for_uri_finish(result, &error)) g_clear_error(&error);
+}
+
+}  // namespace
+
+void launch_default_handler(const std::string& uri) {
+    // The display's launch context lets the handler's window take the focus.
+    GdkDisplay* display = gdk_display_get_default();
+    GdkAppLaunchContext* context =
+        display != nullptr ? gdk_display_get_app_launch_context(display) : nullptr;
+    leave_rendering_to_launched_apps(G_APP_LAUNCH_CONTEXT(context));
+    g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr,
+                                            on_launched, nullptr);
+    g_clear_object(&context);
+}
+
+std::string titlebar_double_click_setting() {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return {};
+    gchar* action = nullptr;
+    g_object_get(settings, "gtk-titlebar-double-click", &action, nullptr);
+    std::string text = action != nullptr ? action : "";
+    g_free(action);
+    return text;
+}
+
+bool desktop_knows_app() {
+    if (g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) return true;
+    const std::string entry = std::string(settings::app_id) + ".desktop";
+    GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str());
+    if (info == nullptr) return false;
+    g_object_unref(info);
+    return true;
+}
+
+}  // namespace tallowmere::gtk

@@ -1,0 +1,168 @@
+#include "platform/gtk/menus/menus.h"
+
+#include <string>
+
+#include "menu/menu_actions.h"
+#include "menu/menu_model.h"
+#include "platform/gtk/menus/about_box.h"
+#include "platform/gtk/menus/accelerators.h"
+#include "windows/control_names.h"
+
+namespace tallowmere::gtk {
+
+namespace {
+
+const char* standard_action(StandardItem item) {
+    switch (item) {
+        case StandardItem::about:
+            return "app.about";
+        case StandardItem::quit:
+            return "app.quit";
+        case StandardItem::close_window:
+            return "win.close";
+        case StandardItem::undo:
+            return "win.undo";
+        case StandardItem::redo:
+            return "win.redo";
+        case StandardItem::cut:
+            return "win.cut";
+        case StandardItem::copy:
+            return "win.copy";
+        case StandardItem::paste:
+            return "win.paste";
+        case StandardItem::select_all:
+            return "win.select-all";
+        case StandardItem::full_screen:
+            return "win.full-screen";
+        case StandardItem::minimize:
+            return "win.minimize";
+        case StandardItem::zoom:
+            return "win.zoom";
+    }
+    return "";
+}
+
+struct OwnAction {
+    App* app;
+    std::string id;
+};
+
+void on_own_item(GSimpleAction*, GVariant*, gpointer data) {
+    auto& own = *static_cast<OwnAction*>(data);
+    handle_menu_event(*own.app, own.id);
+}
+
+void delete_own_action(gpointer data, GClosure*) {
+    delete static_cast<OwnAction*>(data);
+}
+
+// One action per item, however often the item appears in the menus.
+void add_own_action(GtkApplication* application, App& app, const std::string& id) {
+    if (g_action_map_lookup_action(G_ACTION_MAP(application), id.c_str())) return;
+    GSimpleAction* action = g_simple_action_new(id.c_str(), nullptr);
+    g_signal_connect_data(action, "activate", G_CALLBACK(on_own_item), new OwnAction{&app, id},
+                          delete_own_action, GConnectFlags{});
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(action));
+    g_object_unref(action);
+}
+
+void append_item(GMenu* section, GMenuItem* item) {
+    g_menu_append_item(section, item);
+    g_object_unref(item);
+}
+
+GMenuItem* menu_item(std::string_view label, const std::string& action) {
+    return g_menu_item_new(std::string(label).c_str(), action.c_str());
+}
+
+void append_own(GtkApplication* application, App& app, GMenu* section, const OwnItem& own) {
+    const std::string id(own.id);
+    add_own_action(application, app, id);
+    const std::string action = "app." + id;
+    GMenuItem* item = menu_item(own.label, action);
+    if (own.page_first && !own.shortcuts.empty()) {
+        // Shown beside the item; the window's own shortcuts take the key after the page.
+        const std::string shown = accelerator(own.shortcuts.front());
+        g_menu_item_set_attribute(item, "accel", "s", shown.c_str());
+    } else {
+        set_accelerators(application, action, own.shortcuts);
+    }
+    append_item(section, item);
+}
+
+void append_standard(GtkApplication* application, GMenu* section, const StandardEntry& entry) {
+    const std::string action = standard_action(entry.item);
+    GMenuItem* item = menu_item(entry.label, action);
+    if (entry.shortcut && entry.key_left_to_page) {
+        // Shown beside the item; the key itself stays with the web view.
+        const std::string shown = accelerator(*entry.shortcut);
+        g_menu_item_set_attribute(item, "accel", "s", shown.c_str());
+    } else if (entry.shortcut) {
+        set_accelerators(application, action, {std::string(*entry.shortcut)});
+    }
+    append_item(section, item);
+}
+
+// Separators in a GMenu are the borders between sections.
+GMenu* build_menu(GtkApplication* application, App& app, const Menu& menu) {
+    GMenu* result = g_menu_new();
+    GMenu* section = g_menu_new();
+    auto close_section = [&] {
+        g_menu_append_section(result, nullptr, G_MENU_MODEL(section));
+        g_object_unref(section);
+    };
+    for (const auto& entry : menu.entries) {
+        switch (entry.kind) {
+            case MenuEntry::Kind::separator:
+                close_section();
+                section = g_menu_new();
+                break;
+            case MenuEntry::Kind::own:
+                append_own(application, app, section, entry.own);
+                break;
+            case MenuEntry::Kind::standard:
+                append_standard(application, section, entry.standard);
+                break;
+        }
+    }
+    close_section();
+    return result;
+}
+
+}  // namespace
+
+GMenuModel* install_menus(GtkApplication* application, App& app) {
+    add_about_action(application);
+    GMenu* bar = g_menu_new();
+    for (const auto& menu : menu_bar()) {
+        GMenu* submenu = build_menu(application, app, menu);
+        g_menu_append_submenu(bar, std::string(menu.title).c_str(), G_MENU_MODEL(submenu));
+        g_object_unref(submenu);
+    }
+    // GTK's own key for a window's menus; taken before the page sees it, as every shortcut of
+    // the shell is.
+    set_accelerators(application, "win.open-menu", {"F10"});
+    return G_MENU_MODEL(bar);
+}
+
+GtkWidget* new_menu_button(GMenuModel* menus) {
+    GtkWidget* button = gtk_menu_button_new();
+    gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
+    gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
+    gtk_widget_set_tooltip_text(button, std::string(menu_button_tooltip).c_str());
+    gtk_widget_set_focus_on_click(button, FALSE);
+    // Named on the button; the toggle inside it, which takes the focus, is called by its name.
+    const std::string name(menu_button_name);
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
+    // Submenus open beside their item, as in a menu bar, rather than in place of the list.
+    GtkWidget* popover = gtk_popover_menu_new_from_model_full(menus, GTK_POPOVER_MENU_NESTED);
+    gtk_popover_set_has_arrow(GTK_POPOVER(popover), FALSE);
+    // The menu it opens bears its name too, instead of GTK's type name.
+    gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   name.c_str(), -1);
+    gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
+    return button;
+}
+
+}  // namespace tallowmere::gtk
