@@ -3,7 +3,7 @@
 app by its id and its executable, asks for exactly the permissions that mirror the macOS
 entitlements plus what any window and the desktop's features need, explains every one of them
 in a comment, grants exactly the session bus names the code reaches from a sandbox (as
-shell/src/platform/gtk/bus_names.h lists them), and builds this source tree.
+shell/src/platform/gtk/desktop/bus_names.h lists them), and builds this source tree.
 
     flatpak_manifest_test.py <build dir>
 """
@@ -31,7 +31,7 @@ ALLOWED = {
     "--filesystem=xdg-config/autostart:ro": "Open at Login (the entry the Background portal writes, read)",
 }
 
-BUS_NAMES_HEADER = os.path.join("shell", "src", "platform", "gtk", "bus_names.h")
+BUS_NAMES_HEADER = os.path.join("shell", "src", "platform", "gtk", "desktop", "bus_names.h")
 # What each kind of name in the header asks of the sandbox: a grant in the manifest, or none
 # (the portals, which every sandbox reaches; names only reached outside a sandbox).
 GRANT = {"talk": "--talk-name", "own": "--own-name", "portal": None, "outside_sandbox": None}
@@ -80,7 +80,8 @@ class FlatpakManifestTest(unittest.TestCase):
     def test_the_gtk_layer_names_bus_peers_only_through_the_header(self):
         """A call, a name watch or a name claim with a literal bus name would be a name the
         manifest test cannot see; and each listed name is typed once."""
-        sources = glob.glob(os.path.join(support.source_dir(), "shell", "src", "platform", "gtk", "*.[ch]*"))
+        sources = glob.glob(os.path.join(support.source_dir(), "shell", "src", "platform", "gtk", "**", "*.[ch]*"),
+                            recursive=True)
         literal_peer = re.compile(r'g_(?:dbus_connection_call(?:_sync)?|bus_watch_name_on_connection|bus_own_name(?:_on_connection)?|dbus_proxy_new(?:_sync)?)\(\s*[^,()]+,\s*"')
         for path in sources:
             with open(path, encoding="utf-8") as f:
