@@ -52,10 +52,7 @@ ShellApplication* shell_application(gpointer application) {
 }
 
 void report_missing_display() {
-    std::fprintf(stderr,
-                 "%.*s needs a graphical desktop: no display could be opened (DISPLAY / "
-                 "WAYLAND_DISPLAY).\n",
-                 static_cast<int>(settings::product_name.size()), settings::product_name.data());
+    std::fprintf(stderr, "%s\n", missing_display_text().c_str());
 }
 
 // A logout, `kill` or Ctrl+C in a terminal quits like the Quit item, so the window's geometry
