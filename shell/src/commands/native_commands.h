@@ -16,6 +16,10 @@ namespace tallowmere {
 // Printing gives it to done once the print dialog and the printing are over.
 void desktop_print(App& app, std::string_view label,
                    std::function<void(std::optional<std::string> error)> done);
+// What printing's rejection says when the engine fails without a reason, and when the window
+// closed between the command and the platform's print dialog.
+inline constexpr std::string_view printing_failed_text = "printing failed";
+inline constexpr std::string_view print_window_gone_text = "There is no such window.";
 void desktop_notify(App& app, std::string_view title, std::string_view body);
 void desktop_offline(App& app, std::string_view label, std::string_view url);
 void desktop_remember(App& app, std::string_view label, std::string_view url);

@@ -67,6 +67,10 @@ std::string autostart_file_name() {
     return std::string(settings::app_id) + ".desktop";
 }
 
+std::string background_reason() {
+    return "Open " + std::string(settings::product_name) + " when you log in, without its window";
+}
+
 std::optional<std::string> autostart_entry(const std::filesystem::path& executable) {
     const std::string path = executable.string();
     if (path.empty() || !can_carry(path)) return std::nullopt;

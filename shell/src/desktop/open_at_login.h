@@ -17,6 +17,9 @@ namespace tallowmere {
 // The command-line option (without its dashes) of a start at login: the main window stays
 // hidden until a launch, the status icon or a link brings it forward.
 inline constexpr std::string_view hidden_start_option = "hidden";
+// What the option's line in --help says.
+inline constexpr std::string_view hidden_start_option_description =
+    "Start without showing the window (as at login)";
 // The action of the menu items that switch it (a check item; a choice turns it over).
 inline constexpr std::string_view open_at_login_action = "open-at-login";
 inline constexpr std::string_view open_at_login_label = "Open at Login";
@@ -24,6 +27,10 @@ inline constexpr std::string_view open_at_login_label = "Open at Login";
 // The entry's file name in the autostart folder: the app's id, as the desktop's own tools and
 // the Background portal name it.
 std::string autostart_file_name();
+
+// Why the app asks the Background portal to start it at login: the desktop shows it to the user
+// when it asks for their consent.
+std::string background_reason();
 
 // The entry that starts the executable hidden; nothing for a path a desktop entry cannot carry
 // (not UTF-8, or with control characters).

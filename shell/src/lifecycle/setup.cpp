@@ -3,6 +3,7 @@
 #include <string>
 #include <vector>
 
+#include "build_settings.h"
 #include "desktop/status_icon.h"
 #include "lifecycle/start_url.h"
 #include "lifecycle/window_state.h"
@@ -30,6 +31,11 @@ bool setup(App& app, std::string& error) {
     if (!build_main_window(app, start, placement, error)) return false;
     show_status_icon(app, app.state.badge.count);
     return true;
+}
+
+std::string missing_display_text() {
+    return std::string(settings::product_name) +
+           " needs a graphical desktop: no display could be opened (DISPLAY / WAYLAND_DISPLAY).";
 }
 
 }  // namespace tallowmere

@@ -13,4 +13,7 @@ namespace tallowmere {
 // (a start at login), the main window stays hidden until something reveals it.
 bool setup(App& app, std::string& error);
 
+// What the shell says on stderr when it is started where no display can be opened.
+std::string missing_display_text();
+
 }  // namespace tallowmere

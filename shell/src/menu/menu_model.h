@@ -105,6 +105,9 @@ std::string_view help_item_label();
 
 // What the button that opens the menus says when the pointer rests on it.
 inline constexpr std::string_view menu_button_tooltip = "Menu";
+// The key that opens a window's menus, as F10 opens a GNOME app's; written as the menus' keys
+// are.
+inline constexpr std::string_view open_menus_shortcut = "F10";
 
 // What the About box shows.
 struct AboutInfo {

@@ -72,6 +72,7 @@ std::vector<KeptItem> context_menu_items(const std::vector<ContextItem>& offered
                                          bool test_build);
 
 // "Open in Browser": the link goes to the desktop's browser, a foreign link only.
+inline constexpr std::string_view open_in_browser_label = "Open in Browser";
 void open_link_in_browser(App& app, std::string_view url);
 
 }  // namespace tallowmere

@@ -3,7 +3,9 @@
 // one match on or back and wrapping round at either end, as the engine does.
 #pragma once
 
+#include <array>
 #include <string>
+#include <string_view>
 
 namespace tallowmere {
 
@@ -18,5 +20,15 @@ FindPosition found_matches(int count);
 FindPosition step_match(FindPosition position, bool backwards);
 // What the bar's count says: "3 of 12", "No results", or nothing before the user typed.
 std::string find_count_text(FindPosition position, bool has_query);
+
+// What screen readers call the bar's field and its two buttons; the buttons' tooltips say the
+// same, for the buttons show only an arrow.
+inline constexpr std::string_view find_field_name = "Find in page";
+inline constexpr std::string_view previous_match_name = "Previous match";
+inline constexpr std::string_view next_match_name = "Next match";
+
+// The keys (by their desktop names) that go on to the next match from the field, as a search
+// field's Enter does; held with Shift, they go back one.
+inline constexpr std::array<std::string_view, 2> find_step_keys = {"Return", "KP_Enter"};
 
 }  // namespace tallowmere

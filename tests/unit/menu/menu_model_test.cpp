@@ -28,6 +28,8 @@ std::vector<std::string> every_shortcut() {
             }
         }
     }
+    // The key that opens the menus is taken before the page as theirs are.
+    texts.emplace_back(open_menus_shortcut);
     return texts;
 }
 

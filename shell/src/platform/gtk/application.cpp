@@ -52,10 +52,7 @@ ShellApplication* shell_application(gpointer application) {
 }
 
 void report_missing_display() {
-    std::fprintf(stderr,
-                 "%.*s needs a graphical desktop: no display could be opened (DISPLAY / "
-                 "WAYLAND_DISPLAY).\n",
-                 static_cast<int>(settings::product_name.size()), settings::product_name.data());
+    std::fprintf(stderr, "%s\n", missing_display_text().c_str());
 }
 
 // A logout, `kill` or Ctrl+C in a terminal quits like the Quit item, so the window's geometry
@@ -189,9 +186,9 @@ int run_application(int argc, char** argv) {
                                                  "flags", G_APPLICATION_HANDLES_OPEN, nullptr));
     shell_application(application)->gpu_compositing = gpu_compositing;
     const std::string hidden(hidden_start_option);
+    const std::string description(hidden_start_option_description);
     g_application_add_main_option(G_APPLICATION(application), hidden.c_str(), 0, G_OPTION_FLAG_NONE,
-                                  G_OPTION_ARG_NONE,
-                                  "Start without showing the window (as at login)", nullptr);
+                                  G_OPTION_ARG_NONE, description.c_str(), nullptr);
     int status = g_application_run(G_APPLICATION(application), argc, argv);
     if (shell_application(application)->exit_status != 0) {
         status = shell_application(application)->exit_status;

@@ -5,6 +5,7 @@
 #include <algorithm>
 #include <utility>
 
+#include "commands/native_commands.h"
 #include "platform/gtk/app_folders.h"
 #include "platform/gtk/app_scheme.h"
 #include "platform/gtk/desktop/appearance.h"
@@ -287,7 +288,7 @@ void GtkPlatform::evaluate_script(std::string_view label, std::string_view scrip
 void GtkPlatform::print_page(std::string_view label,
                              std::function<void(std::optional<std::string> error)> done) {
     auto* handle = find(label);
-    if (handle == nullptr) return done("There is no such window.");
+    if (handle == nullptr) return done(std::string(print_window_gone_text));
     print_web_view(handle->web_view, handle->window, std::move(done));
 }
 

@@ -5,7 +5,6 @@
 #include <cerrno>
 #include <string_view>
 
-#include "build_settings.h"
 #include "desktop/open_at_login.h"
 #include "platform/gtk/desktop/bus_names.h"
 
@@ -97,8 +96,7 @@ void request_background(GApplication* application, bool autostart,
     for (const auto& word : command_line) argv.push_back(word.c_str());
     GVariantBuilder options;
     g_variant_builder_init(&options, G_VARIANT_TYPE_VARDICT);
-    const std::string reason =
-        "Open " + std::string(settings::product_name) + " when you log in, without its window";
+    const std::string reason = background_reason();
     g_variant_builder_add(&options, "{sv}", "reason", g_variant_new_string(reason.c_str()));
     g_variant_builder_add(&options, "{sv}", "autostart",
                           g_variant_new_boolean(autostart ? TRUE : FALSE));

@@ -141,7 +141,7 @@ GMenuModel* install_menus(GtkApplication* application, App& app) {
     }
     // GTK's own key for a window's menus; taken before the page sees it, as every shortcut of
     // the shell is.
-    set_accelerators(application, "win.open-menu", {"F10"});
+    set_accelerators(application, "win.open-menu", {std::string(open_menus_shortcut)});
     return G_MENU_MODEL(bar);
 }
 

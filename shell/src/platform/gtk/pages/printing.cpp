@@ -2,7 +2,10 @@
 
 #include <gtk/gtkunixprint.h>
 
+#include <string>
 #include <utility>
+
+#include "commands/native_commands.h"
 
 namespace tallowmere::gtk {
 
@@ -87,7 +90,8 @@ void on_response(GtkDialog*, int response, gpointer data) {
 }
 
 void on_failed(WebKitPrintOperation*, GError* error, gpointer data) {
-    static_cast<PrintJob*>(data)->error = error != nullptr ? error->message : "printing failed";
+    static_cast<PrintJob*>(data)->error =
+        error != nullptr ? std::string(error->message) : std::string(printing_failed_text);
 }
 
 // The engine has ended the operation, or the view is gone, from which nothing is printed: an

@@ -1,12 +1,10 @@
 #include "platform/gtk/windows/backdrop.h"
 
-#include <gdk/x11/gdkx.h>
-
 #include <cstdint>
 #include <cstdio>
 #include <memory>
-#include <optional>
-#include <utility>
+
+#include "platform/gtk/x11_windows.h"
 
 namespace tallowmere::gtk {
 
@@ -39,17 +37,6 @@ bool prefers_dark(GtkSettings* settings) {
     return dark != FALSE;
 }
 
-// The X server paints a window's background itself as soon as the window is mapped, before
-// GTK has drawn its first frame; GDK gives its windows none, which leaves what was on the
-// screen there (black on a bare screen). Nothing to do elsewhere: a Wayland compositor shows a
-// window at its first frame.
-std::optional<std::pair<Display*, Window>> x11_window(GtkWindow* window) {
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;
-    return std::pair{gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-                     gdk_x11_surface_get_xid(surface)};
-}
-
 // The pixel of a colour in the window's visual; bits outside its colour masks (the alpha of a
 // 32-bit visual) are set, for an opaque colour.
 unsigned long x11_pixel(Display* display, Window xid, const Rgb& colour) {
@@ -69,15 +56,19 @@ unsigned long x11_pixel(Display* display, Window xid, const Rgb& colour) {
            scale(visual->green_mask, colour.green) | scale(visual->blue_mask, colour.blue);
 }
 
+// The X server paints a window's background itself as soon as the window is mapped, before
+// GTK has drawn its first frame; GDK gives its windows none, which leaves what was on the
+// screen there (black on a bare screen). Nothing to do elsewhere: a Wayland compositor shows a
+// window at its first frame.
 void paint_x11_background(GtkWindow* window, const Rgb& colour) {
     const auto x11 = x11_window(window);
     if (!x11) return;
-    XSetWindowBackground(x11->first, x11->second, x11_pixel(x11->first, x11->second, colour));
+    XSetWindowBackground(x11->display, x11->window, x11_pixel(x11->display, x11->window, colour));
 }
 
 void clear_x11_background(GtkWindow* window) {
     const auto x11 = x11_window(window);
-    if (x11) XSetWindowBackgroundPixmap(x11->first, x11->second, None);
+    if (x11) XSetWindowBackgroundPixmap(x11->display, x11->window, None);
 }
 
 const Rgb& current_colour(const Backdrop& backdrop) {

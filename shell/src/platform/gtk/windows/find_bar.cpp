@@ -1,6 +1,7 @@
 #include "platform/gtk/windows/find_bar.h"
 
 #include <string>
+#include <string_view>
 
 #include "windows/find_in_page.h"
 
@@ -98,10 +99,16 @@ void on_previous(GtkWidget*, gpointer data) {
     step(*static_cast<WindowHandle*>(data), true);
 }
 
-// Enter steps on, Shift+Enter back.
+bool is_step_key(guint keyval) {
+    for (const auto key : find_step_keys) {
+        if (keyval == gdk_keyval_from_name(std::string(key).c_str())) return true;
+    }
+    return false;
+}
+
 gboolean on_entry_key(GtkEventControllerKey*, guint keyval, guint, GdkModifierType state,
                       gpointer data) {
-    if (keyval != GDK_KEY_Return && keyval != GDK_KEY_KP_Enter) return FALSE;
+    if (!is_step_key(keyval)) return FALSE;
     step(*static_cast<WindowHandle*>(data), (state & GDK_SHIFT_MASK) != 0);
     return TRUE;
 }
@@ -117,10 +124,12 @@ void on_search_mode(GObject*, GParamSpec*, gpointer data) {
     gtk_widget_grab_focus(GTK_WIDGET(handle.web_view));
 }
 
-GtkWidget* icon_button(const char* icon, const char* name) {
+GtkWidget* icon_button(const char* icon, std::string_view name) {
     GtkWidget* button = gtk_button_new_from_icon_name(icon);
-    gtk_widget_set_tooltip_text(button, name);
-    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL, name, -1);
+    const std::string text(name);
+    gtk_widget_set_tooltip_text(button, text.c_str());
+    gtk_accessible_update_property(GTK_ACCESSIBLE(button), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                   text.c_str(), -1);
     return button;
 }
 
@@ -129,10 +138,11 @@ GtkWidget* icon_button(const char* icon, const char* name) {
 GtkWidget* new_find_bar(WindowHandle& handle) {
     handle.find.entry = gtk_search_entry_new();
     gtk_widget_set_size_request(handle.find.entry, 260, -1);
+    const std::string field_name(find_field_name);
     gtk_accessible_update_property(GTK_ACCESSIBLE(handle.find.entry), GTK_ACCESSIBLE_PROPERTY_LABEL,
-                                   "Find in page", -1);
-    handle.find.previous = icon_button("go-up-symbolic", "Previous match");
-    handle.find.next = icon_button("go-down-symbolic", "Next match");
+                                   field_name.c_str(), -1);
+    handle.find.previous = icon_button("go-up-symbolic", previous_match_name);
+    handle.find.next = icon_button("go-down-symbolic", next_match_name);
     handle.find.count = gtk_label_new("");
     gtk_label_set_width_chars(GTK_LABEL(handle.find.count), 10);
 

@@ -59,8 +59,6 @@ constexpr StockRow stock_rows[] = {
 };
 // clang-format on
 
-constexpr const char* open_in_browser_label = "Open in Browser";
-
 ContextItem item_of(WebKitContextMenuItem* item) {
     if (webkit_context_menu_item_is_separator(item)) return ContextItem::separator;
     // An item with a submenu (fonts, input methods) is none of the kinds.
@@ -100,8 +98,9 @@ void on_open_in_browser(GSimpleAction*, GVariant* parameter, gpointer data) {
 WebKitContextMenuItem* open_in_browser_item(WindowHandle& handle, const char* link) {
     GSimpleAction* action = g_simple_action_new("open-in-browser", G_VARIANT_TYPE_STRING);
     g_signal_connect(action, "activate", G_CALLBACK(on_open_in_browser), &handle);
+    const std::string label(open_in_browser_label);
     WebKitContextMenuItem* item = webkit_context_menu_item_new_from_gaction(
-        G_ACTION(action), open_in_browser_label, g_variant_new_string(link));
+        G_ACTION(action), label.c_str(), g_variant_new_string(link));
     g_object_unref(action);
     return item;
 }

@@ -1,11 +1,10 @@
 #include "platform/gtk/windows/window_position.h"
 
-#ifdef GDK_WINDOWING_X11
-#include <gdk/x11/gdkx.h>
-#endif
 #ifdef GDK_WINDOWING_WAYLAND
 #include <gdk/wayland/gdkwayland.h>
 #endif
+
+#include "platform/gtk/x11_windows.h"
 
 namespace tallowmere::gtk {
 
@@ -58,18 +57,10 @@ bool unminimize_needs_remap([[maybe_unused]] GtkWindow* window) {
 
 namespace {
 
-struct X11Window {
-    Display* display = nullptr;
-    Window window = 0;
-    int scale = 1;  // X11 speaks device pixels, GTK logical ones
-};
-
-std::optional<X11Window> x11_window(GtkWindow* window) {
+// An unmapped window has no place the window manager gave it yet.
+std::optional<X11Window> mapped_x11_window(GtkWindow* window) {
     if (!gtk_widget_get_mapped(GTK_WIDGET(window))) return std::nullopt;
-    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(window));
-    if (surface == nullptr || !GDK_IS_X11_SURFACE(surface)) return std::nullopt;
-    return X11Window{gdk_x11_display_get_xdisplay(gdk_surface_get_display(surface)),
-                     gdk_x11_surface_get_xid(surface), gdk_surface_get_scale_factor(surface)};
+    return x11_window(window);
 }
 
 struct MoveWatch {
@@ -95,7 +86,7 @@ void free_watch(gpointer data, GClosure*) {
 }  // namespace
 
 std::optional<Point> window_position(GtkWindow* window) {
-    auto x11 = x11_window(window);
+    auto x11 = mapped_x11_window(window);
     if (!x11) return std::nullopt;
     int x = 0;
     int y = 0;
@@ -108,7 +99,7 @@ std::optional<Point> window_position(GtkWindow* window) {
 }
 
 void move_window(GtkWindow* window, Point position) {
-    auto x11 = x11_window(window);
+    auto x11 = mapped_x11_window(window);
     if (!x11) return;
     XMoveWindow(x11->display, x11->window, position.x * x11->scale, position.y * x11->scale);
     XFlush(x11->display);
