@@ -167,7 +167,7 @@
       value: Object.freeze({ version: CFG.version, platform: CFG.platform }),
       enumerable: false,
     });
-  } catch (error) {
+  } catch {
     // A page that already owns the name keeps it; the rest of the bridge still boots.
   }
 

@@ -13,7 +13,7 @@
     let url;
     try {
       url = new URL(link.getAttribute('href'), document.baseURI);
-    } catch (error) {
+    } catch {
       return;
     }
     const web = url.protocol === 'https:' || url.protocol === 'http:';
@@ -59,7 +59,7 @@
           if (typeof handler === 'function') {
             try {
               handler.call(this, event);
-            } catch (error) {
+            } catch {
               // The page's handler is its own business.
             }
           }
@@ -82,7 +82,7 @@
           if (typeof callback === 'function') {
             try {
               callback('granted');
-            } catch (error) {
+            } catch {
               // As above.
             }
           }
@@ -95,7 +95,7 @@
         configurable: true,
         enumerable: false,
       });
-    } catch (error) {
+    } catch {
       // The engine's own class stays.
     }
   }
@@ -268,7 +268,7 @@
     let origin;
     try {
       origin = new URL(target).origin;
-    } catch (error) {
+    } catch {
       return;
     }
     // A URL without a host of its own (data:, mailto:) has nowhere to be probed.

@@ -72,7 +72,7 @@
       }
       const adopted = document.adoptedStyleSheets;
       if (!adopted.includes(sheet)) document.adoptedStyleSheets = [...adopted, sheet];
-    } catch (error) {
+    } catch {
       if (document.getElementById('tm-desktop-css')) return;
       const style = document.createElement('style');
       style.id = 'tm-desktop-css';
@@ -207,7 +207,6 @@
     if (!overlayActive() || !document.body) return;
     const whole = scanEverything || headerCandidates === null || candidatesBody !== document.body;
     const headers = whole ? document.body.querySelectorAll('header:not([data-tm-tb])') : headerCandidates;
-    const right = lightsRight();
     const taken = [];
     const waiting = new Set();
     for (const header of headers) {
