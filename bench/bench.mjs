@@ -96,7 +96,9 @@ async function processTable() {
       const stat = await readFile(`/proc/${name}/stat`, 'utf8');
       const fields = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       table.push({ pid: Number(name), ppid: Number(fields[1]), pgid: Number(fields[2]) });
-    } catch {}
+    } catch {
+      // The process ended since the listing.
+    }
   }
   return table;
 }
@@ -126,7 +128,9 @@ async function memoryOf(pid) {
       const kb = (key) => Number((new RegExp(`^${key}:\\s+(\\d+) kB`, 'm').exec(rollup) || [])[1] || 0);
       const comm = (await readFile(`/proc/${p}/comm`, 'utf8')).trim();
       procs.push({ pid: p, comm, pssKb: kb('Pss'), rssKb: kb('Rss'), anonKb: kb('Pss_Anon') });
-    } catch {}
+    } catch {
+      // The process ended since the listing.
+    }
   }
   const sum = (k) => procs.reduce((a, p) => a + p[k], 0) / 1024;
   return { pssMb: sum('pssKb'), rssMb: sum('rssKb'), anonMb: sum('anonKb'), procs };
@@ -142,7 +146,9 @@ async function cpuTicksOf(pid) {
       const stat = await readFile(`/proc/${p}/stat`, 'utf8');
       const f = stat.slice(stat.lastIndexOf(')') + 2).split(' ');
       ticks.set(p, Number(f[11]) + Number(f[12]) + Number(f[13]) + Number(f[14]));
-    } catch {}
+    } catch {
+      // The process ended since the listing.
+    }
   }
   return ticks;
 }
@@ -368,7 +374,7 @@ async function measureStart(kind, n, { scheme = 'light', afterIdle, warm: warmSt
   const { world, dispose } = await newWorld(`bench-${kind}-${n}${wayland ? `-${wayland.compositor}` : ''}-${scheme}`, wayland ? { wayland } : {});
   try {
     if (scheme === 'dark') await preferDark(world);
-    const { proc, start, result: first } = await startOnce(kind, world, scheme);
+    const { proc, result: first } = await startOnce(kind, world, scheme);
     await world.standIn.waitForReport((u, r) => isSignIn(u) && r.kind === 'settled', { timeout: 30000 });
     await sleep(IDLE_MS);
     const memory = await memoryOf(proc.child.pid);

@@ -101,7 +101,9 @@ for (const signal of ['SIGINT', 'SIGTERM', 'SIGHUP']) {
     if (interrupted > 1 && shell) {
       try {
         process.kill(-shell.pid, 'SIGKILL');
-      } catch {}
+      } catch {
+        // Its process group has ended already.
+      }
     }
     end(130);
   });

@@ -22,6 +22,9 @@ run() {
 step "Formatting (clang-format)"
 run format clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h' '*.c')
 
+step "Lint (ESLint: the bridge, the command channel's scripts, the tests' and tools' JavaScript)"
+run lint tests/lint/run.sh
+
 step "Test build (service domain tallowmere.test, with the test seam)"
 cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
 cmake --build build/test -j "$jobs"

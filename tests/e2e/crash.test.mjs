@@ -9,7 +9,6 @@ import { readFile, readdir } from 'node:fs/promises';
 import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
-import { waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;

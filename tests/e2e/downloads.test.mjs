@@ -19,7 +19,6 @@ import { buildSettings } from '../support/build-settings.mjs';
 import { waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
-const DOMAIN = settings.serviceDomain;
 const LUMEQ = settings.lumeqHost;
 
 // A world with the app installed and the desktop services listening, and the shell on the

@@ -18,7 +18,6 @@ import { clickRow, newPopover, textRows, viewableIds } from '../support/popover-
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
-const HELP_TITLE = `${settings.productName} Help`;
 // Long enough for a load or a second request that was going to come to have come.
 const SETTLE_MS = 1500;
 

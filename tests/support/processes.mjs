@@ -30,7 +30,9 @@ export async function stopGroup(child, grace = 3000) {
   if ((await Promise.race([exited, timer])) === 'timeout') {
     try {
       process.kill(-child.pid, 'SIGKILL');
-    } catch {}
+    } catch {
+      // Its process group ended meanwhile.
+    }
     await exited;
   }
 }
@@ -41,7 +43,9 @@ export function killRecordedGroups(file) {
   for (const pid of readFileSync(file, 'utf8').split('\n').filter(Boolean).map(Number)) {
     try {
       process.kill(-pid, 'SIGKILL');
-    } catch {}
+    } catch {
+      // That group has ended already.
+    }
   }
 }
 

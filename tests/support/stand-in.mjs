@@ -503,7 +503,9 @@ export class StandIn {
     let host = '';
     try {
       host = new URL(target).hostname;
-    } catch {}
+    } catch {
+      // Not a URL: the host stays empty, and the request is refused.
+    }
     const allowed = host !== '' && this.serves(host);
     this.tunnels.push({ time: Date.now(), host, port: 80, allowed, plain: true });
     if (this.deadHosts.has(host)) {

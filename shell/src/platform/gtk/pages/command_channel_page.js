@@ -33,7 +33,7 @@
 
   listen.call(doc, '__shellIpc:reply', (event) => {
     let reply;
-    try { reply = parse(event.detail); } catch (_) { return; }
+    try { reply = parse(event.detail); } catch { return; }
     if (!reply) return;
     settle(reply.id, (call) => {
       if (reply.ok) call.resolve(reply.value);

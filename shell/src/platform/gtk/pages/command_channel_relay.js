@@ -10,7 +10,7 @@
 
   document.addEventListener('__shellIpc:call', (event) => {
     let call;
-    try { call = JSON.parse(event.detail); } catch (_) { return; }
+    try { call = JSON.parse(event.detail); } catch { return; }
     if (!call || typeof call.id !== 'number') return;
     event.preventDefault();
     handler.postMessage({ cmd: call.cmd, args: call.args, url: location.href }).then(
