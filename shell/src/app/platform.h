@@ -1,6 +1,7 @@
 // The one interface through which the core reaches windows, web views, the main loop and the
-// desktop.  The GTK implementation is glue only; unit tests use a recording fake that keeps the
-// same promises.
+// desktop, in groups that each keep their own promises.  What the process knows when it starts
+// is not asked here: it comes once, as the App's StartFacts.  The GTK implementation is glue
+// only; unit tests use a recording fake that keeps the same promises.
 #pragma once
 
 #include <chrono>
@@ -123,12 +124,9 @@ public:
     // Whether the window has the keyboard focus (is the active window); nothing: unknown.
     virtual std::optional<bool> is_window_focused(std::string_view label) = 0;
     // The work areas of the monitors that exist now (the screen less panels and docks), the
-    // primary monitor first; the whole monitors where the display server tells no work area,
-    // and empty where it tells nothing.
+    // primary monitor first; the whole monitors where the display server tells no work area
+    // (StartFacts::work_areas_known), and empty where it tells nothing.
     virtual std::vector<Rect> work_areas() = 0;
-    // Whether work_areas() gives work areas and windows go where their options place them (X11);
-    // false where it gives whole monitors and the compositor alone places windows (Wayland).
-    virtual bool work_areas_known() = 0;
 
     // --- Web views -----------------------------------------------------------------------------
     // The web view of the labelled window; a missing window is ignored.
@@ -152,7 +150,7 @@ public:
                             std::string_view fallback) = 0;
     virtual std::string engine_user_agent() = 0;  // the engine's own default user agent
 
-    // --- The process: main loop, clock, start and end ------------------------------------------
+    // --- The main loop, its clock and the process ----------------------------------------------
     // Nothing the platform does runs a main loop inside another: what waits on the user answers
     // later, through a callback on the main loop.
     //
@@ -162,19 +160,14 @@ public:
     virtual std::chrono::steady_clock::time_point now() = 0;
     // Ends the main loop, as the Quit item does: the process ends once the loop has.
     virtual void quit() = 0;
-    virtual std::vector<std::string> launch_urls() = 0;  // links the process was started with
     // One line for whoever started the process (stderr).
     virtual void warn(std::string_view message) = 0;
     // Gives the memory the process's heap holds free back to the system.
     virtual void release_free_memory() = 0;
 
-    // --- Files and folders ---------------------------------------------------------------------
-    virtual std::optional<std::filesystem::path> data_dir() = 0;  // the app's data directory
-    // The user's Downloads folder, which may not exist yet; nothing when there is none.
-    virtual std::optional<std::filesystem::path> downloads_dir() = 0;
-    // Adds the file to the desktop's recently used files, where file managers and docks show
-    // what just arrived.
-    virtual void add_recent_file(const std::filesystem::path& file) = 0;
+    // --- Files ---------------------------------------------------------------------------------
+    // Files by path, read and written whole.
+    //
     // A text file's whole contents; nothing when it is missing or cannot be read.
     virtual std::optional<std::string> read_file(const std::filesystem::path& file) = 0;
     // Replaces the whole file (a reader sees the old contents or the new, never a part),
@@ -182,23 +175,16 @@ public:
     virtual bool write_file(const std::filesystem::path& file, std::string_view contents) = 0;
     // Removes the file; true when there is no such file afterwards.
     virtual bool remove_file(const std::filesystem::path& file) = 0;
+    // The user's Downloads folder, which may not exist yet; nothing when there is none.
+    virtual std::optional<std::filesystem::path> downloads_dir() = 0;
+    // Adds the file to the desktop's recently used files, where file managers and docks show
+    // what just arrived.
+    virtual void add_recent_file(const std::filesystem::path& file) = 0;
 
-    // --- Start at login ------------------------------------------------------------------------
-    // The folder of the user's login-start entries, which the desktop starts at login
-    // ($XDG_CONFIG_HOME/autostart; in a sandbox the desktop's own, read only); nothing: unknown.
-    virtual std::optional<std::filesystem::path> autostart_dir() = 0;
-    // The executable the process runs, as installed.
-    virtual std::optional<std::filesystem::path> executable_path() = 0;
-    // Whether the app runs in a sandbox (Flatpak): it cannot write the desktop's autostart
-    // folder, and asks the desktop to start it at login instead.
-    virtual bool in_sandbox() = 0;
-    // Asks the desktop (the Background portal) to start the command at login, or no longer;
-    // the desktop writes its entry in the autostart folder when it agrees.
-    virtual void request_login_start(bool on, const std::vector<std::string>& command_line) = 0;
-    // Whether the process was started with the hidden-start option.
-    virtual bool launched_hidden() = 0;
-
-    // --- Notifications, badge, progress, status icon -------------------------------------------
+    // --- Desktop services ----------------------------------------------------------------------
+    // What the shell hands the desktop, best effort: where the desktop lacks a service, nothing
+    // shows.
+    //
     // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which
     // notifications need to carry its name and icon and to come back to it when clicked.
     virtual bool is_installed_app() = 0;
@@ -215,6 +201,14 @@ public:
     // shows status icons, now or once one appears; elsewhere nothing shows.  A click on it calls
     // handle_status_icon_activated, a choice in its menu handle_status_menu_chosen.
     virtual void set_status_icon(const StatusIcon& icon) = 0;
+    // Hands the URL to the desktop's default handler for it (browser, mail client...).
+    virtual void open_external(std::string_view url) = 0;
+    // The folder of the user's login-start entries, which the desktop starts at login
+    // ($XDG_CONFIG_HOME/autostart; in a sandbox the desktop's own, read only); nothing: unknown.
+    virtual std::optional<std::filesystem::path> autostart_dir() = 0;
+    // Asks the desktop (the Background portal) to start the command at login, or no longer;
+    // the desktop writes its entry in the autostart folder when it agrees.
+    virtual void request_login_start(bool on, const std::vector<std::string>& command_line) = 0;
 
     // --- Dialogs -------------------------------------------------------------------------------
     // Modal over the labelled window, over no window when it has gone.  What came of one comes
@@ -230,12 +224,12 @@ public:
     virtual void print_page(std::string_view label,
                             std::function<void(std::optional<std::string> error)> done) = 0;
 
-    // --- The desktop's settings and handlers ---------------------------------------------------
+    // --- The desktop's settings ----------------------------------------------------------------
+    // Read when needed: the user may change them while the app runs.
+    //
     // What a double click on a title bar does on this desktop, as the desktop names it
     // ("toggle-maximize", "minimize", "none", ...).
     virtual std::string titlebar_double_click_action() = 0;
-    // Hands the URL to the desktop's default handler for it (browser, mail client...).
-    virtual void open_external(std::string_view url) = 0;
 };
 
 }  // namespace tallowmere

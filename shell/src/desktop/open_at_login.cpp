@@ -128,8 +128,8 @@ bool open_at_login(App& app) {
 }
 
 bool set_open_at_login(App& app, bool on) {
-    const auto executable = app.platform.executable_path();
-    if (app.platform.in_sandbox()) {
+    const auto& executable = app.facts.executable;
+    if (app.facts.in_sandbox) {
         // The portal runs the command inside the sandbox: the executable by its name.
         std::vector<std::string> command;
         if (executable) command = {executable->filename().string(), hidden_start_argument()};

@@ -12,22 +12,21 @@
 
 namespace tallowmere {
 
-bool setup(App& app, std::string& error) {
-    // Asked once: every file of the shell is named from this folder for the rest of the run.
-    app.state.data_dir = app.platform.data_dir();
+bool setup(App& app, const std::vector<std::string>& links, std::string& error) {
+    // Set once: every file of the shell is named from this folder for the rest of the run.
+    app.state.data_dir = app.facts.data_folder;
     if (const auto file = desktop_state_path(app.state)) {
         std::string warning;
         app.state.persisted = load_persisted(*file, &warning);
         if (!warning.empty()) app.platform.warn(warning);
     }
-    const std::vector<std::string> links = app.platform.launch_urls();
     // Started at login: the window is built and loads, unseen; a link asks for it at once.
-    app.state.main_window.start_hidden = app.platform.launched_hidden() && links.empty();
+    app.state.main_window.start_hidden = app.facts.launched_hidden && links.empty();
     const url::Url start = choose_start_url(links, last_url(app.state));
     app.state.geometry_saving.saved = saved_main_geometry(app);
     const Placement placement =
         place_window(app.state.geometry_saving.saved, main_inner_size, main_min_inner_size,
-                     app.platform.work_areas(), app.platform.work_areas_known());
+                     app.platform.work_areas(), app.facts.work_areas_known);
     if (!build_main_window(app, start, placement, error)) return false;
     show_status_icon(app, app.state.badge.count);
     return true;

@@ -95,7 +95,7 @@ TEST(AutostartEntry, AnEntryTurnedOffOrWithoutItsGroupStartsNothing) {
 
 struct Shell {
     FakePlatform platform;
-    App app{platform, {}};
+    App app{platform, {.executable = "/usr/bin/tallowmere"}};
 
     std::optional<bool> status_item() {
         if (platform.status_icons.empty()) return std::nullopt;
@@ -177,7 +177,7 @@ TEST(OpenAtLogin, AFailureIsSaidAndChangesNothing) {
     EXPECT_TRUE(no_folder.platform.files.empty());
 
     Shell unnameable;
-    unnameable.platform.executable = "/opt/new\nline/tallowmere";
+    unnameable.app.facts.executable = "/opt/new\nline/tallowmere";
     EXPECT_FALSE(set_open_at_login(unnameable.app, true));
     EXPECT_EQ(unnameable.platform.warnings.size(), 1u);
     EXPECT_TRUE(unnameable.platform.files.empty());
@@ -187,8 +187,8 @@ TEST(OpenAtLogin, AFailureIsSaidAndChangesNothing) {
 // starts it hidden inside the sandbox, and writes nothing itself.
 TEST(OpenAtLogin, InASandboxThePortalIsAsked) {
     Shell shell;
-    shell.platform.sandboxed = true;
-    shell.platform.executable = "/app/bin/tallowmere";
+    shell.app.facts.in_sandbox = true;
+    shell.app.facts.executable = "/app/bin/tallowmere";
     set_open_at_login(shell.app, true);
     set_open_at_login(shell.app, false);
     ASSERT_EQ(shell.platform.login_start_requests.size(), 2u);

@@ -58,29 +58,29 @@ TEST(StatusIcon, TheTooltipCarriesTheUnreadCount) {
 
 struct Shell {
     FakePlatform platform;
-    App app{platform, {}};
+    App app{platform, {.executable = "/usr/bin/tallowmere"}};
     testing::TempDir dir;
-    Shell() { platform.data_directory = dir.path(); }
+    Shell() { app.facts.data_folder = dir.path(); }
     testing::FakeWindow& main() { return *platform.window("main"); }
 };
 
 TEST(StatusIcon, SetUpShowsItOnceTheMainWindowIsBuilt) {
     Shell shell;
     std::string error;
-    ASSERT_TRUE(setup(shell.app, error));
+    ASSERT_TRUE(setup(shell.app, {}, error));
     ASSERT_EQ(shell.platform.status_icons.size(), 1u);
     EXPECT_EQ(shell.platform.status_icons[0].tooltip, "");
 
     Shell failing;
     failing.platform.fail_build = true;
-    EXPECT_FALSE(setup(failing.app, error));
+    EXPECT_FALSE(setup(failing.app, {}, error));
     EXPECT_TRUE(failing.platform.status_icons.empty()) << "no icon for an app that will not run";
 }
 
 TEST(StatusIcon, FollowsTheBadgeThePageSets) {
     Shell shell;
     std::string error;
-    ASSERT_TRUE(setup(shell.app, error));
+    ASSERT_TRUE(setup(shell.app, {}, error));
     const auto tooltips = [&] {
         std::vector<std::string> out;
         for (const auto& icon : shell.platform.status_icons) out.push_back(icon.tooltip);

@@ -25,16 +25,17 @@ const std::string lumeq(settings::lumeq_host);
 
 struct Shell {
     FakePlatform platform;
-    App app{platform, {}};
+    App app{platform, {.work_areas_known = true}};
     testing::TempDir dir;
 
     explicit Shell(std::optional<std::string> state_file = std::nullopt) {
-        platform.data_directory = dir.path();
+        app.facts.data_folder = dir.path();
         if (state_file) std::ofstream(dir.path() / "desktop-state.json") << *state_file;
     }
-    void start() {
+    // links: what the first launch was opened with.
+    void start(const std::vector<std::string>& links = {}) {
         std::string error;
-        ASSERT_TRUE(setup(app, error)) << error;
+        ASSERT_TRUE(setup(app, links, error)) << error;
     }
     testing::FakeWindow& main() { return *platform.window("main"); }
     int count(const std::string& call) {
@@ -71,8 +72,7 @@ TEST(StartUp, ChoosesTheStartUrl) {
     };
     for (const auto& c : cases) {
         Shell shell(c.state_file);
-        shell.platform.launch = c.launch;
-        shell.start();
+        shell.start(c.launch);
         EXPECT_EQ(start_in(shell.main().options.bridge_script), "\"start\":\"" + c.start + "\"")
             << c.state_file.value_or("(no file)");
         EXPECT_EQ(shell.main().options.connect_ahead_to, c.start);
@@ -116,7 +116,7 @@ TEST(StartUp, AStoredZoomOutsideTheLadderGivesPagesZoomOne) {
 
 TEST(StartUp, WithoutADataDirectoryStillStarts) {
     Shell shell;
-    shell.platform.data_directory.reset();
+    shell.app.facts.data_folder.reset();
     shell.start();
     EXPECT_FALSE(shell.app.state.data_dir);
     EXPECT_NE(start_in(shell.main().options.bridge_script).find("/login"), std::string::npos);
@@ -126,7 +126,7 @@ TEST(StartUp, ReportsAMainWindowThatCannotBeBuilt) {
     Shell shell;
     shell.platform.fail_build = true;
     std::string error;
-    EXPECT_FALSE(setup(shell.app, error));
+    EXPECT_FALSE(setup(shell.app, {}, error));
     EXPECT_EQ(error, "no display");
     EXPECT_TRUE(shell.platform.timers.empty());
 }
@@ -210,7 +210,7 @@ TEST(Reveal, AStartAtLoginStaysHiddenUntilAskedFor) {
     };
     for (const auto& asker : askers) {
         Shell shell;
-        shell.platform.hidden = true;
+        shell.app.facts.launched_hidden = true;
         shell.start();
         ASSERT_TRUE(shell.platform.window("main")) << "the window is built and loading";
         handle_load_finished(shell.app, "main", "https://" + domain + "/login");
@@ -223,9 +223,8 @@ TEST(Reveal, AStartAtLoginStaysHiddenUntilAskedFor) {
     }
 
     Shell with_link;
-    with_link.platform.hidden = true;
-    with_link.platform.launch = {"tallowmere://tasks/9"};
-    with_link.start();
+    with_link.app.facts.launched_hidden = true;
+    with_link.start({"tallowmere://tasks/9"});
     handle_load_finished(with_link.app, "main", "https://" + domain + "/tasks/9");
     EXPECT_TRUE(with_link.main().visible) << "a link opened at login is shown";
 }

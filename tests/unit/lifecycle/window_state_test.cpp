@@ -19,17 +19,17 @@ struct WaylandLaptop {};
 
 struct Shell {
     testing::FakePlatform platform;
-    App app{platform, {}};
+    App app{platform, {.work_areas_known = true}};
     explicit Shell(const std::filesystem::path& dir) { start(dir); }
     Shell(const std::filesystem::path& dir, WaylandLaptop) {
         platform.monitors = {{0, 0, 1366, 768}};
-        platform.monitors_are_work_areas = false;
+        app.facts.work_areas_known = false;
         start(dir);
     }
     void start(const std::filesystem::path& dir) {
-        platform.data_directory = dir;
+        app.facts.data_folder = dir;
         std::string error;
-        EXPECT_TRUE(setup(app, error)) << error;
+        EXPECT_TRUE(setup(app, {}, error)) << error;
     }
     testing::FakeWindow& main() { return *platform.window("main"); }
 };

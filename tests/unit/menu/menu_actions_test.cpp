@@ -20,7 +20,7 @@ const std::string domain(settings::service_domain);
 
 struct Shell {
     FakePlatform platform;
-    App app{platform, {}};
+    App app{platform, {.executable = "/usr/bin/tallowmere"}};
 
     explicit Shell(std::vector<std::string> labels = {"main"}) {
         for (const auto& label : labels) platform.add_window(label);

@@ -187,11 +187,10 @@ TEST_F(DeviceAccessFixture, ADamagedFileCostsAQuestionNotADevice) {
 // The folder is chosen once, at start-up, and the answers go where the other files go.
 TEST_F(DeviceAccessFixture, AfterStartUpTheAnswersAreKeptInThePlatformsDataFolder) {
     testing::FakePlatform started_platform;
-    started_platform.data_directory = dir.path() / "started";
-    App started{started_platform, {}};
+    App started{started_platform, {.data_folder = dir.path() / "started"}};
     std::string error;
-    ASSERT_TRUE(setup(started, error)) << error;
-    started_platform.data_directory = dir.path() / "elsewhere";
+    ASSERT_TRUE(setup(started, {}, error)) << error;
+    started.facts.data_folder = dir.path() / "elsewhere";
     handle_permission_request(started, "main", "https://" + lumeq + "/a", DeviceRequest::microphone,
                               [](bool) {});
     ASSERT_EQ(started_platform.questions.size(), 1u);

@@ -1,6 +1,7 @@
 // A Platform that records what the core asks of it and owns a fake clock.  It keeps the
 // Platform's promises about geometry: a window keeps its place across hiding and showing, and
-// reports the place it returns to from maximized or full screen.
+// reports the place it returns to from maximized or full screen.  What a run knows at start-up
+// is not here: tests set the App's StartFacts directly.
 #pragma once
 
 #include <algorithm>
@@ -49,14 +50,11 @@ class FakePlatform : public Platform {
 public:
     std::map<std::string, FakeWindow, std::less<>> windows;
     std::vector<std::string> calls;  // "show main", "hide main", ...
-    std::optional<std::filesystem::path> data_directory;
-    std::vector<std::string> launch;
     std::string engine_agent =
         "Mozilla/5.0 (X11; Ubuntu; Linux x86_64) AppleWebKit/605.1.15 (KHTML, like Gecko) "
         "Version/18.0 Safari/605.1.15";
     bool fail_build = false;
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
-    bool monitors_are_work_areas = true;  // false: whole monitors, as on Wayland
     std::string titlebar_action = "toggle-maximize";
     bool installed = true;
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
@@ -90,14 +88,11 @@ public:
     std::map<std::filesystem::path, std::string> files;
     std::set<std::filesystem::path> unwritable;
     std::optional<std::filesystem::path> autostart_directory = "/home/user/.config/autostart";
-    std::optional<std::filesystem::path> executable = "/usr/bin/tallowmere";
-    bool sandboxed = false;
     struct LoginStartRequest {
         bool on;
         std::vector<std::string> command_line;
     };
     std::vector<LoginStartRequest> login_start_requests;  // what the portal was asked
-    bool hidden = false;                                  // started with the hidden-start option
 
     // The fake clock: time since the fake began, which now() reports too.
     std::chrono::milliseconds clock{0};
@@ -136,6 +131,7 @@ public:
         return it == windows.end() ? nullptr : &it->second;
     }
 
+    // Windows
     bool build_window(const WindowOptions& options, std::string& error) override {
         calls.push_back("build " + options.label);
         if (fail_build) {
@@ -209,27 +205,9 @@ public:
         if (w == nullptr || w->focus_query_fails) return std::nullopt;
         return w->focused;
     }
-    void print_page(std::string_view label,
-                    std::function<void(std::optional<std::string>)> done) override {
-        apply("print", label, [](FakeWindow& w) { ++w.printed; });
-        if (window(label) == nullptr) return done("no such window");
-        if (hold_prints) {
-            held_prints.push_back(std::move(done));
-        } else {
-            done(print_error);
-        }
-    }
-    void open_external(std::string_view url) override { opened.emplace_back(url); }
-    std::string titlebar_double_click_action() override { return titlebar_action; }
-    bool is_installed_app() override { return installed; }
-    bool post_notification(std::string_view id, std::string_view title,
-                           std::string_view body) override {
-        if (!notifications_reach_desktop) return false;
-        notifications.push_back({std::string(id), std::string(title), std::string(body)});
-        return true;
-    }
-    void set_launcher_badge(std::optional<std::int64_t> count) override { badges.push_back(count); }
-    void warn(std::string_view message) override { warnings.emplace_back(message); }
+    std::vector<Rect> work_areas() override { return monitors; }
+
+    // Web views
     void navigate(std::string_view label, std::string_view url) override {
         apply("navigate", label, [&](FakeWindow& w) { w.navigations.emplace_back(url); });
     }
@@ -258,28 +236,23 @@ public:
                                                             : "load " + std::string(fallback));
         });
     }
+    std::string engine_user_agent() override { return engine_agent; }
+
+    // The main loop, its clock and the process
     void after(std::chrono::milliseconds delay, std::function<void()> task) override {
         timers.push_back({clock + delay, std::move(task)});
     }
     std::chrono::steady_clock::time_point now() override {
         return std::chrono::steady_clock::time_point{} + clock;
     }
-    std::optional<std::filesystem::path> data_dir() override { return data_directory; }
-    std::vector<std::string> launch_urls() override { return launch; }
-    std::string engine_user_agent() override { return engine_agent; }
-    std::vector<Rect> work_areas() override { return monitors; }
-    bool work_areas_known() override { return monitors_are_work_areas; }
-    void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
     void quit() override {
         calls.emplace_back("quit");
         ++quits;
     }
+    void warn(std::string_view message) override { warnings.emplace_back(message); }
     void release_free_memory() override { calls.emplace_back("release memory"); }
-    std::optional<std::filesystem::path> downloads_dir() override { return downloads_directory; }
-    void add_recent_file(const std::filesystem::path& file) override {
-        recent_files.push_back(file);
-    }
-    void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
+
+    // Files
     std::optional<std::string> read_file(const std::filesystem::path& file) override {
         const auto found = files.find(file);
         if (found == files.end()) return std::nullopt;
@@ -297,18 +270,47 @@ public:
         files.erase(file);
         return true;
     }
+    std::optional<std::filesystem::path> downloads_dir() override { return downloads_directory; }
+    void add_recent_file(const std::filesystem::path& file) override {
+        recent_files.push_back(file);
+    }
+
+    // Desktop services
+    bool is_installed_app() override { return installed; }
+    bool post_notification(std::string_view id, std::string_view title,
+                           std::string_view body) override {
+        if (!notifications_reach_desktop) return false;
+        notifications.push_back({std::string(id), std::string(title), std::string(body)});
+        return true;
+    }
+    void set_launcher_badge(std::optional<std::int64_t> count) override { badges.push_back(count); }
+    void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
+    void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
+    void open_external(std::string_view url) override { opened.emplace_back(url); }
     std::optional<std::filesystem::path> autostart_dir() override { return autostart_directory; }
-    std::optional<std::filesystem::path> executable_path() override { return executable; }
-    bool in_sandbox() override { return sandboxed; }
     void request_login_start(bool on, const std::vector<std::string>& command_line) override {
         calls.push_back(on ? "login start on" : "login start off");
         login_start_requests.push_back({on, command_line});
     }
-    bool launched_hidden() override { return hidden; }
+
+    // Dialogs
     void ask_user(std::string_view label, const Question& question,
                   std::function<void(std::optional<bool>)> answer) override {
         questions.push_back({std::string(label), question, std::move(answer)});
     }
+    void print_page(std::string_view label,
+                    std::function<void(std::optional<std::string>)> done) override {
+        apply("print", label, [](FakeWindow& w) { ++w.printed; });
+        if (window(label) == nullptr) return done("no such window");
+        if (hold_prints) {
+            held_prints.push_back(std::move(done));
+        } else {
+            done(print_error);
+        }
+    }
+
+    // The desktop's settings
+    std::string titlebar_double_click_action() override { return titlebar_action; }
 
 private:
     template <typename F>

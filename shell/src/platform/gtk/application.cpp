@@ -14,8 +14,11 @@
 #include "lifecycle/deep_links.h"
 #include "lifecycle/lifecycle.h"
 #include "lifecycle/setup.h"
+#include "platform/gtk/app_folders.h"
+#include "platform/gtk/files.h"
 #include "platform/gtk/gtk_platform.h"
 #include "platform/gtk/rendering.h"
+#include "platform/gtk/windows/window_position.h"
 
 namespace tallowmere::gtk {
 
@@ -24,8 +27,8 @@ namespace {
 // What the primary instance runs: the platform and the core's App on it.  A launch that only
 // hands over to the primary instance never builds it, and so never opens a display.
 struct Running {
-    Running(GtkApplication* application, bool gpu_compositing)
-        : platform(application, gpu_compositing), app{platform, {}} {
+    Running(GtkApplication* application, bool gpu_compositing, const StartFacts& facts)
+        : platform(application, gpu_compositing), app{platform, facts} {
         platform.attach(app);
     }
     GtkPlatform platform;
@@ -74,11 +77,21 @@ void add_quit_action(GtkApplication* application) {
     g_object_unref(quit);
 }
 
-void set_up(ShellApplication& self) {
+// What the core is told once about this run; the display is open by now.
+StartFacts find_start_facts(bool hidden) {
+    GdkDisplay* display = gdk_display_get_default();
+    return {.data_folder = app_data_dir(),
+            .in_sandbox = in_flatpak(),
+            .executable = running_executable(),
+            .work_areas_known = display != nullptr && display_places_windows(display),
+            .launched_hidden = hidden};
+}
+
+// links: what the first launch was opened with, if anything.
+void set_up(ShellApplication& self, const std::vector<std::string>& links) {
     self.running->set_up = true;
-    self.running->platform.set_launched_hidden(self.hidden);
     std::string error;
-    if (!setup(self.running->app, error)) {
+    if (!setup(self.running->app, links, error)) {
         g_printerr("%s: %s\n", std::string(settings::product_name).c_str(), error.c_str());
         self.exit_status = 1;
         g_application_quit(G_APPLICATION(&self));
@@ -97,7 +110,8 @@ void shell_application_startup(GApplication* application) {
     // file name).
     g_set_application_name(std::string(settings::product_name).c_str());
     auto& self = *shell_application(application);
-    self.running = new Running(GTK_APPLICATION(application), self.gpu_compositing);
+    self.running = new Running(GTK_APPLICATION(application), self.gpu_compositing,
+                               find_start_facts(self.hidden));
     self.running->platform.start();
     add_quit_action(GTK_APPLICATION(application));
     for (int signal_number : {SIGTERM, SIGINT, SIGHUP}) {
@@ -110,6 +124,8 @@ void shell_application_startup(GApplication* application) {
 gint shell_application_handle_local_options(GApplication* application, GVariantDict* options) {
     const std::string option(hidden_start_option);
     if (!g_variant_dict_contains(options, option.c_str())) return -1;
+    // Set before registering, which starts the primary instance up in this very call.
+    shell_application(application)->hidden = true;
     GError* error = nullptr;
     if (!g_application_register(application, nullptr, &error)) {
         g_printerr("%s\n", error->message);
@@ -117,14 +133,13 @@ gint shell_application_handle_local_options(GApplication* application, GVariantD
         return 1;
     }
     if (g_application_get_is_remote(application)) return 0;
-    shell_application(application)->hidden = true;
     return -1;
 }
 
 void shell_application_activate(GApplication* application) {
     auto& self = *shell_application(application);
     if (!self.running->set_up) {
-        set_up(self);
+        set_up(self, {});
     } else {
         handle_reopen(self.running->app);
     }
@@ -139,8 +154,7 @@ void shell_application_open(GApplication* application, GFile** files, int count,
         g_free(uri);
     }
     if (!self.running->set_up) {
-        self.running->platform.set_launch_urls(std::move(uris));
-        set_up(self);
+        set_up(self, uris);
     } else {
         handle_opened_links(self.running->app, uris);
     }

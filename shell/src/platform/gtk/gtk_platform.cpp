@@ -12,6 +12,7 @@
 #include "platform/gtk/desktop/desktop_environment.h"
 #include "platform/gtk/desktop/login_start.h"
 #include "platform/gtk/desktop/notifications.h"
+#include "platform/gtk/files.h"
 #include "platform/gtk/menus/menus.h"
 #include "platform/gtk/network_session.h"
 #include "platform/gtk/pages/command_channel.h"
@@ -332,10 +333,6 @@ void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> t
                        delete_task);
 }
 
-std::optional<std::filesystem::path> GtkPlatform::data_dir() {
-    return app_data_dir();
-}
-
 void GtkPlatform::open_external(std::string_view url) {
     launch_default_handler(std::string(url));
 }
@@ -366,11 +363,6 @@ std::vector<Rect> GtkPlatform::work_areas() {
     GdkDisplay* display = gdk_display_get_default();
     if (display == nullptr) return {};
     return monitor_work_areas(display);
-}
-
-bool GtkPlatform::work_areas_known() {
-    GdkDisplay* display = gdk_display_get_default();
-    return display != nullptr && display_places_windows(display);
 }
 
 void GtkPlatform::set_status_icon(const StatusIcon& icon) {
@@ -419,14 +411,6 @@ bool GtkPlatform::remove_file(const std::filesystem::path& file) {
 
 std::optional<std::filesystem::path> GtkPlatform::autostart_dir() {
     return autostart_folder();
-}
-
-std::optional<std::filesystem::path> GtkPlatform::executable_path() {
-    return running_executable();
-}
-
-bool GtkPlatform::in_sandbox() {
-    return running_in_flatpak();
 }
 
 void GtkPlatform::request_login_start(bool on, const std::vector<std::string>& command_line) {

@@ -33,11 +33,10 @@ public:
     void start();
     // Destroys every window; their events no longer reach the core.
     void close_all_windows();
-    void set_launch_urls(std::vector<std::string> urls) { launch_urls_ = std::move(urls); }
-    void set_launched_hidden(bool hidden) { launched_hidden_ = hidden; }
     // The window has been destroyed: its label is free again.
     void forget_window(GtkWindow* window);
 
+    // Windows
     bool build_window(const WindowOptions& options, std::string& error) override;
     bool has_window(std::string_view label) override;
     std::vector<std::string> window_labels() override;
@@ -55,51 +54,54 @@ public:
     void set_maximized(std::string_view label, bool maximized) override;
     void begin_window_move(std::string_view label) override;
     std::optional<bool> is_window_focused(std::string_view label) override;
+    std::vector<Rect> work_areas() override;
 
+    // Web views
     void navigate(std::string_view label, std::string_view url) override;
     void set_page_zoom(std::string_view label, double factor) override;
     void evaluate_script(std::string_view label, std::string_view script) override;
-    void print_page(std::string_view label,
-                    std::function<void(std::optional<std::string> error)> done) override;
     void reload(std::string_view label) override;
     void show_find_bar(std::string_view label) override;
     void find_match(std::string_view label, bool backwards) override;
     void leave_page(std::string_view label, const std::function<bool(std::string_view)>& keep,
                     std::string_view fallback) override;
+    std::string engine_user_agent() override;
 
+    // The main loop, its clock and the process
     void after(std::chrono::milliseconds delay, std::function<void()> task) override;
     std::chrono::steady_clock::time_point now() override {
         return std::chrono::steady_clock::now();
     }
+    void quit() override;
+    void warn(std::string_view message) override;
+    void release_free_memory() override;
 
-    std::optional<std::filesystem::path> data_dir() override;
-    std::vector<std::string> launch_urls() override { return launch_urls_; }
-    std::string engine_user_agent() override;
-    void open_external(std::string_view url) override;
-    std::string titlebar_double_click_action() override;
+    // Files
+    std::optional<std::string> read_file(const std::filesystem::path& file) override;
+    bool write_file(const std::filesystem::path& file, std::string_view contents) override;
+    bool remove_file(const std::filesystem::path& file) override;
+    std::optional<std::filesystem::path> downloads_dir() override;
+    void add_recent_file(const std::filesystem::path& file) override;
+
+    // Desktop services
     bool is_installed_app() override;
     bool post_notification(std::string_view id, std::string_view title,
                            std::string_view body) override;
     void set_launcher_badge(std::optional<std::int64_t> count) override;
-    void warn(std::string_view message) override;
-    std::vector<Rect> work_areas() override;
-    bool work_areas_known() override;
-    void set_status_icon(const StatusIcon& icon) override;
-    void quit() override;
-    void release_free_memory() override;
-    std::optional<std::filesystem::path> downloads_dir() override;
-    void add_recent_file(const std::filesystem::path& file) override;
     void set_launcher_progress(std::optional<double> progress) override;
+    void set_status_icon(const StatusIcon& icon) override;
+    void open_external(std::string_view url) override;
+    std::optional<std::filesystem::path> autostart_dir() override;
+    void request_login_start(bool on, const std::vector<std::string>& command_line) override;
+
+    // Dialogs
     void ask_user(std::string_view label, const Question& question,
                   std::function<void(std::optional<bool>)> answer) override;
-    std::optional<std::string> read_file(const std::filesystem::path& file) override;
-    bool write_file(const std::filesystem::path& file, std::string_view contents) override;
-    bool remove_file(const std::filesystem::path& file) override;
-    std::optional<std::filesystem::path> autostart_dir() override;
-    std::optional<std::filesystem::path> executable_path() override;
-    bool in_sandbox() override;
-    void request_login_start(bool on, const std::vector<std::string>& command_line) override;
-    bool launched_hidden() override { return launched_hidden_; }
+    void print_page(std::string_view label,
+                    std::function<void(std::optional<std::string> error)> done) override;
+
+    // The desktop's settings
+    std::string titlebar_double_click_action() override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);
@@ -116,8 +118,6 @@ private:
     GtkCssProvider* window_controls_style_ = nullptr;
     GMenuModel* menus_ = nullptr;
     std::map<std::string, std::unique_ptr<WindowHandle>, std::less<>> windows_;
-    std::vector<std::string> launch_urls_;
-    bool launched_hidden_ = false;
     LauncherEntry launcher_entry_;
     StatusNotifier status_notifier_;
     NotificationServer notification_server_;

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "build_settings.h"
+#include "platform/gtk/files.h"
 #include "platform/gtk/rendering.h"
 
 namespace tallowmere::gtk {
@@ -38,7 +39,7 @@ std::string titlebar_double_click_setting() {
 }
 
 bool desktop_knows_app() {
-    if (g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) return true;
+    if (in_flatpak()) return true;
     const std::string entry = std::string(settings::app_id) + ".desktop";
     GDesktopAppInfo* info = g_desktop_app_info_new(entry.c_str());
     if (info == nullptr) return false;

@@ -1,12 +1,10 @@
 #include "platform/gtk/desktop/login_start.h"
 
-#include <glib/gstdio.h>
-
-#include <cerrno>
 #include <string_view>
 
 #include "desktop/open_at_login.h"
 #include "platform/gtk/desktop/bus_names.h"
+#include "platform/gtk/files.h"
 
 namespace tallowmere::gtk {
 
@@ -65,12 +63,8 @@ void add_open_at_login_action(GtkApplication* application, App& app) {
     g_object_unref(action);
 }
 
-bool running_in_flatpak() {
-    return g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS);
-}
-
 std::optional<std::filesystem::path> autostart_folder() {
-    if (running_in_flatpak()) {
+    if (in_flatpak()) {
         const char* host = g_getenv("HOST_XDG_CONFIG_HOME");
         if (host != nullptr && *host != '\0') return std::filesystem::path(host) / "autostart";
         return std::filesystem::path(g_get_home_dir()) / ".config" / "autostart";
@@ -78,14 +72,6 @@ std::optional<std::filesystem::path> autostart_folder() {
     const char* config = g_get_user_config_dir();
     if (config == nullptr || *config == '\0') return std::nullopt;
     return std::filesystem::path(config) / "autostart";
-}
-
-std::optional<std::filesystem::path> running_executable() {
-    gchar* target = g_file_read_link("/proc/self/exe", nullptr);
-    if (target == nullptr) return std::nullopt;
-    std::filesystem::path path(target);
-    g_free(target);
-    return path;
 }
 
 void request_background(GApplication* application, bool autostart,
@@ -106,25 +92,6 @@ void request_background(GApplication* application, bool autostart,
                            "org.freedesktop.portal.Background", "RequestBackground",
                            g_variant_new("(sa{sv})", "", &options), G_VARIANT_TYPE("(o)"),
                            G_DBUS_CALL_FLAGS_NONE, -1, nullptr, on_background_requested, nullptr);
-}
-
-std::optional<std::string> read_text_file(const std::filesystem::path& file) {
-    gchar* contents = nullptr;
-    gsize length = 0;
-    if (!g_file_get_contents(file.c_str(), &contents, &length, nullptr)) return std::nullopt;
-    std::string text(contents, length);
-    g_free(contents);
-    return text;
-}
-
-bool replace_text_file(const std::filesystem::path& file, std::string_view contents) {
-    if (g_mkdir_with_parents(file.parent_path().c_str(), 0700) != 0) return false;
-    return g_file_set_contents(file.c_str(), contents.data(), static_cast<gssize>(contents.size()),
-                               nullptr) != FALSE;
-}
-
-bool remove_text_file(const std::filesystem::path& file) {
-    return g_remove(file.c_str()) == 0 || errno == ENOENT;
 }
 
 }  // namespace tallowmere::gtk

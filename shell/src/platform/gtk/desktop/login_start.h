@@ -19,18 +19,12 @@ namespace tallowmere::gtk {
 // menus, whose item then uses it.
 void add_open_at_login_action(GtkApplication* application, App& app);
 
-bool running_in_flatpak();
 // $XDG_CONFIG_HOME/autostart; inside Flatpak the desktop's own (the host's configuration
 // folder, which the sandbox may read).
 std::optional<std::filesystem::path> autostart_folder();
-std::optional<std::filesystem::path> running_executable();
 // Asks the Background portal to start the command at login, or no longer; its answer is
 // the entry it writes.
 void request_background(GApplication* application, bool autostart,
                         const std::vector<std::string>& command_line);
-
-std::optional<std::string> read_text_file(const std::filesystem::path& file);
-bool replace_text_file(const std::filesystem::path& file, std::string_view contents);
-bool remove_text_file(const std::filesystem::path& file);
 
 }  // namespace tallowmere::gtk

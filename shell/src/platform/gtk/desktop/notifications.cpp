@@ -5,6 +5,7 @@
 
 #include "desktop/notification_posting.h"
 #include "platform/gtk/desktop/bus_names.h"
+#include "platform/gtk/files.h"
 
 namespace tallowmere::gtk {
 
@@ -24,7 +25,7 @@ void on_clicked(GSimpleAction*, GVariant*, gpointer app) {
 
 // Where GIO hands notifications to the desktop portal: inside a sandbox, or told to.
 bool through_portal() {
-    if (g_file_test("/.flatpak-info", G_FILE_TEST_EXISTS)) return true;
+    if (in_flatpak()) return true;
     for (const char* variable : {"GTK_USE_PORTAL", "GIO_USE_PORTALS"}) {
         const char* value = std::getenv(variable);
         if (value != nullptr && std::strcmp(value, "1") == 0) return true;
