@@ -58,11 +58,7 @@ async function attackWorld(t) {
   await world.installApp();
   const desktop = await world.startDesktopServices();
   const handlers = await world.installUrlHandlers();
-  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const home = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN, { what: 'the command page' });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page: home } = await world.startOnCommands(DOMAIN);
   // The channel works in this run: the service's own page gets its badge shown.
   assert.equal((await home.invoke('desktop_set_badge', { count: 1 })).ok, true);
   await desktop.waitForUpdates(1);

@@ -78,11 +78,7 @@ async function killPageProcess(shell) {
 
 test('a killed web process: the page comes back by itself, and a second end at once shows the page stopped working', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
-  await world.writeState({ lastUrl: HOME, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const first = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page: first } = await world.startOnCommands(DOMAIN);
 
   const killed = await killPageProcess(shell);
   const again = await world.standIn.waitForDriver((u, d) => u.href === HOME && d.id !== first.id && d.time >= killed.at, {

@@ -6,7 +6,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
 import { APP_ID, TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { DOWNLOAD_PATH } from '../support/stand-in.mjs';
 import { installAppIcon } from '../support/desktop-entries.mjs';
 import { startDock } from '../support/dock.mjs';
@@ -21,13 +20,7 @@ test('a real dock draws the badge and a download\'s progress on the app\'s icon 
   t.after(() => dock.stop());
 
   const lumeq = world.settings.lumeqHost;
-  await world.writeState({ lastUrl: `https://${lumeq}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver((u) => u.hostname === lumeq && u.pathname === COMMANDS_PATH, {
-    what: 'the command page'
-  });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page } = await world.startOnCommands(lumeq);
   const shot = (name) => path.join(world.output, `dock-${name}.png`);
   // The dock with the app running, before anything is drawn on its icon.
   const plain = await dock.settled(shot('plain'));

@@ -13,7 +13,6 @@ import { readFile, readdir, mkdir, writeFile } from 'node:fs/promises';
 import path from 'node:path';
 import { pathToFileURL } from 'node:url';
 import { TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { DOWNLOAD_PATH, downloadBody } from '../support/stand-in.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { waitFor } from '../support/wait.mjs';
@@ -28,13 +27,7 @@ async function startShell(t, { beforeLaunch } = {}) {
   await world.installApp();
   const desktop = await world.startDesktopServices();
   if (beforeLaunch) await beforeLaunch(world);
-  await world.writeState({ lastUrl: `https://${LUMEQ}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver((u) => u.hostname === LUMEQ && u.pathname === COMMANDS_PATH, {
-    what: 'the command page'
-  });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, page } = await world.startOnCommands(LUMEQ);
   return { world, desktop, shell, page };
 }
 

@@ -26,11 +26,7 @@ async function startOnHome(t) {
   const handlers = await world.installUrlHandlers();
   world.standIn.refuseHost(UNREACHABLE_SIGN_IN);
   world.standIn.refuseHost(FOREIGN);
-  await world.writeState({ lastUrl: HOME, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page: home } = await world.startOnCommands(DOMAIN);
   return { world, handlers, shell, win, home };
 }
 

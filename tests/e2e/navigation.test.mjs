@@ -25,11 +25,7 @@ const SETTLE_MS = 1500;
 async function navigationWorld(t) {
   const world = await TestWorld.create(t, { hosts: [SIGN_IN_HOST, FOREIGN] });
   const handlers = await world.installUrlHandlers();
-  await world.writeState({ lastUrl: HOME, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page: home } = await world.startOnCommands(DOMAIN);
   return { world, handlers, shell, win, home };
 }
 

@@ -8,7 +8,6 @@ import { readdir } from 'node:fs/promises';
 import path from 'node:path';
 import assert from 'node:assert/strict';
 import { TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { DOWNLOAD_PATH } from '../support/stand-in.mjs';
 import { waitFor } from '../support/wait.mjs';
 
@@ -18,15 +17,7 @@ const BODY_AS_MARKUP = 'Rota &lt;week 3&gt;.pdf &amp; &quot;Swap &lt;b&gt;reques
 
 // A shell whose main window shows the service's command page, and that page.
 async function startOnCommands(world) {
-  const domain = world.settings.serviceDomain;
-  await world.writeState({ lastUrl: `https://${domain}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver((u) => u.hostname === domain && u.pathname === COMMANDS_PATH, {
-    what: 'the command page'
-  });
-  await world.waitForTitle(win.id, TITLES.commands);
-  return { shell, win, page };
+  return world.startOnCommands(world.settings.serviceDomain);
 }
 
 async function notify(page, title, body) {

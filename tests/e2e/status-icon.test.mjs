@@ -8,7 +8,7 @@ import { readFile } from 'node:fs/promises';
 import path from 'node:path';
 import { installAppIcon } from '../support/desktop-entries.mjs';
 import { APP_ID, TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 import { startStatusTray } from '../support/status-tray.mjs';
@@ -81,13 +81,7 @@ test('the item registers; Show and a click on the icon reveal the hidden window;
 
 test('a panel that comes after the shell finds the item once it has a host; the tooltip carries the unread count', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
-  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, {
-    what: 'the command page'
-  });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { page } = await world.startOnCommands(DOMAIN);
 
   const panel = await world.startStatusNotifierHost({ host: false });
   await sleep(SETTLE_MS);
@@ -125,13 +119,7 @@ test('a real tray shows the icon; its menu shows the hidden window; its tooltip 
   const empty = path.join(world.output, 'tray-empty.png');
   await tray.shot(empty);
 
-  await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const page = await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, {
-    what: 'the command page'
-  });
-  await world.waitForTitle(win.id, TITLES.commands);
+  const { shell, win, page } = await world.startOnCommands(DOMAIN);
 
   // The icon: where the tray's picture differs from the empty tray's.
   const withIcon = path.join(world.output, 'tray-with-the-icon.png');

@@ -12,31 +12,14 @@ import { sleep, waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
-const HOME = `https://${DOMAIN}${COMMANDS_PATH}`;
 const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
 const WATCH_MS = 3500;
 const PROBE_LIMIT_MS = 6000;
 const SIGN_IN = settings.signInHosts[0];
 
-// The bridge's reachability check, for a bridge that does not have it yet; a bridge that has it
-// keeps its own.
-const CHECK_REACHABLE = `
-  const desktop = window.__tmDesktop;
-  if (!(desktop && typeof desktop.checkReachable === 'function')) {
-    const checkReachable = (target) => {
-      let origin;
-      try { origin = new URL(target).origin; } catch { return; }
-      const controller = new AbortController();
-      const limit = setTimeout(() => controller.abort(), ${PROBE_LIMIT_MS});
-      fetch(origin + '/favicon.ico?tm-desktop-check=' + Date.now(), { mode: 'no-cors', cache: 'no-store', signal: controller.signal })
-        .then(() => clearTimeout(limit), () => {
-          clearTimeout(limit);
-          window.__shellIpc.invoke('desktop_offline', { url: target }).catch(() => {});
-        });
-    };
-    window.__tmDesktop = Object.freeze(Object.assign({}, desktop, { checkReachable }));
-  }
-  return typeof window.__tmDesktop.checkReachable;`;
+// The watchdog has the page on screen test the connection with the bridge's own check: a bridge
+// without it fails here, at once, rather than as a probe that never comes.
+const BRIDGE_CHECK = 'return typeof (window.__tmDesktop && window.__tmDesktop.checkReachable);';
 
 // How the service goes away, and how it comes back.
 const OUTAGES = [
@@ -67,12 +50,8 @@ const OUTAGES = [
 for (const outage of OUTAGES) {
   test(`watchdog: ${outage.name} ends on the offline page, which comes back`, { timeout: 120000 }, async (t) => {
     const world = await TestWorld.create(t);
-    await world.writeState({ lastUrl: HOME, zoom: null });
-    const shell = world.launch();
-    const win = await world.mainWindow(shell);
-    const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-    await world.waitForTitle(win.id, TITLES.commands);
-    assert.equal((await home.run(CHECK_REACHABLE)).value, 'function');
+    const { win, page: home } = await world.startOnCommands(DOMAIN);
+    assert.equal((await home.run(BRIDGE_CHECK)).value, 'function');
     const probesBefore = world.standIn.probes.length;
 
     const target = `https://${DOMAIN}${outage.path}?week=3&team=a b`;
@@ -118,11 +97,7 @@ for (const outage of OUTAGES) {
 for (const outage of OUTAGES) {
   test(`watchdog: ${outage.name} on the way back from a sign-in page ends on the offline page`, { timeout: 120000 }, async (t) => {
     const world = await TestWorld.create(t, { hosts: [SIGN_IN] });
-    await world.writeState({ lastUrl: HOME, zoom: null });
-    const shell = world.launch();
-    const win = await world.mainWindow(shell);
-    const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-    await world.waitForTitle(win.id, TITLES.commands);
+    const { win, page: home } = await world.startOnCommands(DOMAIN);
     const signInPage = `https://${SIGN_IN}${COMMANDS_PATH}`;
     await home.run(`setTimeout(() => { location.href = ${JSON.stringify(signInPage)}; }, 100); return true;`);
     const signIn = await world.standIn.waitForDriver((u) => u.href === signInPage, { what: 'the sign-in page' });
@@ -151,12 +126,8 @@ for (const outage of OUTAGES) {
 // loads a service page which never answers leaves the window alone, whatever a probe would say.
 test('watchdog: a frame that loads an unanswered service page sends no probe and keeps the window online', { timeout: 60000 }, async (t) => {
   const world = await TestWorld.create(t);
-  await world.writeState({ lastUrl: HOME, zoom: null });
-  const shell = world.launch();
-  const win = await world.mainWindow(shell);
-  const home = await world.standIn.waitForDriver((u) => u.href === HOME, { what: 'the command page' });
-  await world.waitForTitle(win.id, TITLES.commands);
-  assert.equal((await home.run(CHECK_REACHABLE)).value, 'function');
+  const { win, page: home } = await world.startOnCommands(DOMAIN);
+  assert.equal((await home.run(BRIDGE_CHECK)).value, 'function');
   world.standIn.stallPage(DOMAIN, '/schedules/framed');
   // A probe would fail at once, and the window go offline.
   world.standIn.probeMode = 'close';

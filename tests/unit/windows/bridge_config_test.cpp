@@ -9,6 +9,7 @@ namespace tallowmere {
 namespace {
 
 const std::string domain(settings::service_domain);
+const std::string version(settings::version);
 
 TEST(BridgeConfig, IsCompactWithKeysInByteOrderAndFractionalNumbers) {
     EXPECT_EQ(
@@ -16,7 +17,7 @@ TEST(BridgeConfig, IsCompactWithKeysInByteOrderAndFractionalNumbers) {
         "{\"defaultStart\":\"https://" + domain +
             "/login\",\"label\":\"main\",\"lightsBottom\":46.0,\"lightsMiddle\":26.0,"
             "\"lightsRight\":90.0,\"overlay\":true,\"platform\":\"linux\",\"start\":\"https://" +
-            domain + "/schedules\",\"version\":\"2.0.2\",\"zoom\":1.0}");
+            domain + "/schedules\",\"version\":\"" + version + "\",\"zoom\":1.0}");
     const std::string popup = bridge_config_json("page-3", false, std::nullopt, 0.67);
     EXPECT_NE(popup.find("\"label\":\"page-3\""), std::string::npos);
     EXPECT_NE(popup.find("\"overlay\":false"), std::string::npos);
