@@ -22,6 +22,10 @@ struct Pages {
     testing::FakePlatform platform;
     App app{platform, {}};
     Pages() { platform.add_window("main"); }
+    bool main_watched() const {
+        const WindowRecord* record = find_window_record(app.state, "main");
+        return record != nullptr && record->watch.has_value();
+    }
 };
 
 // What each decision does with one URL: the navigation decision (allowed, a URL handed to the
@@ -109,7 +113,7 @@ TEST(Navigation, DecidesByTheUrlClassAndHandsOverOnlyOnAClick) {
             const std::string what = c.what + (click ? ", clicked" : ", by a script");
             EXPECT_EQ(decide_navigation(pages.app, "main", c.url, click), c.allowed) << what;
             EXPECT_EQ(pages.platform.opened, opened_if(click ? c.opened_by_click : "")) << what;
-            EXPECT_FALSE(pages.app.state.page_loads.watches.contains("main"))
+            EXPECT_FALSE(pages.main_watched())
                 << what << ": the decision sees sub-frames too, and arms nothing";
             EXPECT_TRUE(pages.platform.timers.empty()) << what;
             EXPECT_TRUE(pages.platform.window("main")->navigations.empty()) << what;
@@ -121,7 +125,7 @@ TEST(Navigation, WatchesTopFrameLoadsOfTheServiceAndSignInPages) {
     for (const auto& c : cases()) {
         Pages pages;
         handle_load_begun(pages.app, "main", c.url);
-        EXPECT_EQ(pages.app.state.page_loads.watches.contains("main"), c.watched) << c.what;
+        EXPECT_EQ(pages.main_watched(), c.watched) << c.what;
         EXPECT_EQ(pages.platform.timers.size(), c.watched ? 1u : 0u) << c.what;
         EXPECT_TRUE(pages.platform.opened.empty()) << c.what;
     }
