@@ -35,8 +35,7 @@ void handle_load_begun(App& app, std::string_view label, std::string_view url) {
 
 void handle_page_load_begun(App& app, std::string_view label) {
     const WindowRecord* record = find_window_record(app.state, label);
-    if (record != nullptr)
-        handle_load_begun(app, label, std::string(record->navigation_let_through));
+    if (record != nullptr) handle_load_begun(app, label, record->navigation_let_through);
 }
 
 // The watchdog's record comes first, so that a foreign page that started still settles the

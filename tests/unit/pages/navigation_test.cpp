@@ -131,6 +131,26 @@ TEST(Navigation, WatchesTopFrameLoadsOfTheServiceAndSignInPages) {
     }
 }
 
+// A load the page began reports no address of its own: it goes where the window's latest
+// navigation was let go, and a refused one leaves that as it was.
+TEST(Navigation, APageBegunLoadIsWatchedAsTheNavigationLetThroughLast) {
+    const std::string earlier = "https://" + sign_in + "/signin";
+    for (const auto& c : cases()) {
+        Pages pages;
+        ASSERT_TRUE(decide_navigation(pages.app, "main", earlier, true));
+        decide_navigation(pages.app, "main", c.url, true);
+        handle_page_load_begun(pages.app, "main");
+        const std::string target = c.allowed ? c.url : earlier;
+        const bool watched = c.allowed ? c.watched : true;
+        ASSERT_EQ(pages.main_watched(), watched) << c.what;
+        if (watched) {
+            EXPECT_EQ(find_window_record(pages.app.state, "main")->watch->target,
+                      url::parse(target)->href())
+                << c.what;
+        }
+    }
+}
+
 TEST(NewWindow, OpensAWindowForTheServiceAndHandsTheRestToTheDesktopOnAClick) {
     for (const auto& c : cases()) {
         for (const bool click : {true, false}) {
