@@ -45,6 +45,11 @@ bool handle_close_requested(App& app, std::string_view label) {
     return true;
 }
 
+void handle_window_closed(App& app, std::string_view label) {
+    if (const auto found = app.state.windows.find(label); found != app.state.windows.end())
+        app.state.windows.erase(found);
+}
+
 void handle_reopen(App& app) {
     reveal_main(app);
 }

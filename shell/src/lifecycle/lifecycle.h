@@ -14,6 +14,9 @@ void handle_window_resized(App& app, std::string_view label);
 void handle_window_moved(App& app, std::string_view label);
 // Returns true when the close is prevented (the main window hides instead).
 bool handle_close_requested(App& app, std::string_view label);
+// The window is gone: what the core kept for it goes too, so a later window of the same label
+// starts with nothing of it.
+void handle_window_closed(App& app, std::string_view label);
 // The app was launched again while it runs.
 void handle_reopen(App& app);
 // The process is about to end.

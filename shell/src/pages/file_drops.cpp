@@ -38,20 +38,19 @@ std::string base64(std::string_view bytes) {
 }  // namespace
 
 void handle_file_drag(App& app, std::string_view label, std::vector<std::filesystem::path> files) {
-    auto& drags = app.state.file_drags.by_window;
+    auto& drag = window_record(app.state, label).file_drag;
     if (files.empty()) {
-        drags.erase(std::string(label));
+        drag.reset();
         return;
     }
-    drags[std::string(label)] = {std::move(files), app.platform.now()};
+    drag = WindowRecord::FileDrag{std::move(files), app.platform.now()};
 }
 
 std::string take_dropped_files(App& app, std::string_view label) {
-    auto& drags = app.state.file_drags.by_window;
-    const auto found = drags.find(std::string(label));
-    if (found == drags.end()) return "[]";
-    const auto drag = std::move(found->second);
-    drags.erase(found);
+    auto& seen = window_record(app.state, label).file_drag;
+    if (!seen) return "[]";
+    const auto drag = std::move(*seen);
+    seen.reset();
     if (app.platform.now() - drag.seen > file_drop_window) return "[]";
     nlohmann::json answer = nlohmann::json::array();
     std::size_t total = 0;

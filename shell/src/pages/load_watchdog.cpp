@@ -9,21 +9,31 @@
 
 namespace tallowmere {
 
+namespace {
+
+LoadWatch* find_watch(AppState& state, std::string_view label) {
+    const auto found = state.windows.find(label);
+    if (found == state.windows.end() || !found->second.watch) return nullptr;
+    return &*found->second.watch;
+}
+
+}  // namespace
+
 void arm(App& app, std::string_view label, const url::Url& target) {
-    LoadWatch& watch = app.state.page_loads.watches[std::string(label)];
-    ++watch.generation;
-    watch.started = false;
-    watch.asked = false;
-    watch.target = target.href();
+    auto& watch = window_record(app.state, label).watch;
+    if (!watch) watch.emplace();
+    ++watch->generation;
+    watch->started = false;
+    watch->asked = false;
+    watch->target = target.href();
     // Only the newest navigation of a window may send the probe: an older timer finds another
-    // generation and lets it be.
-    const std::uint64_t generation = watch.generation;
+    // generation, or a window closed since, and lets it be.
+    const std::uint64_t generation = watch->generation;
     app.platform.after(load_watch_limit,
                        [&app, label = std::string(label), target = target.href(), generation] {
-                           const auto found = app.state.page_loads.watches.find(label);
-                           if (found == app.state.page_loads.watches.end()) return;
-                           if (found->second.generation != generation || found->second.started)
-                               return;
+                           const LoadWatch* found = find_watch(app.state, label);
+                           if (found == nullptr) return;
+                           if (found->generation != generation || found->started) return;
                            if (!app.platform.has_window(label)) return;
                            if (shown_page_can_go_offline(app.state, label)) {
                                app.platform.evaluate_script(label, probe_script(target));
@@ -34,46 +44,38 @@ void arm(App& app, std::string_view label, const url::Url& target) {
 }
 
 void mark_started(App& app, std::string_view label) {
-    const auto found = app.state.page_loads.watches.find(std::string(label));
-    if (found != app.state.page_loads.watches.end()) found->second.started = true;
+    if (LoadWatch* watch = find_watch(app.state, label)) watch->started = true;
 }
 
 void mark_stopped(App& app, std::string_view label, std::string_view url) {
-    const auto found = app.state.page_loads.watches.find(std::string(label));
+    LoadWatch* watch = find_watch(app.state, label);
     const auto stopped = url::parse(url);
-    if (found != app.state.page_loads.watches.end() && stopped &&
-        stopped->href() == found->second.target) {
-        found->second.started = true;
-    }
+    if (watch != nullptr && stopped && stopped->href() == watch->target) watch->started = true;
 }
 
 void mark_asked(App& app, std::string_view label) {
-    const auto found = app.state.page_loads.watches.find(std::string(label));
-    if (found == app.state.page_loads.watches.end() || found->second.started) return;
-    found->second.started = true;
-    found->second.asked = true;
+    LoadWatch* watch = find_watch(app.state, label);
+    if (watch == nullptr || watch->started) return;
+    watch->started = true;
+    watch->asked = true;
 }
 
 std::optional<std::string> take_asked_target(App& app, std::string_view label) {
-    const auto found = app.state.page_loads.watches.find(std::string(label));
-    if (found == app.state.page_loads.watches.end() || !found->second.asked) return std::nullopt;
-    found->second.asked = false;
-    return found->second.target;
+    LoadWatch* watch = find_watch(app.state, label);
+    if (watch == nullptr || !watch->asked) return std::nullopt;
+    watch->asked = false;
+    return watch->target;
 }
 
 bool is_watching(const AppState& state, std::string_view label) {
-    const auto found = state.page_loads.watches.find(std::string(label));
-    return found != state.page_loads.watches.end() && !found->second.started;
-}
-
-void note_shown_page(App& app, std::string_view label, std::string_view url) {
-    app.state.page_loads.shown[std::string(label)] = std::string(url);
+    const WindowRecord* record = find_window_record(state, label);
+    return record != nullptr && record->watch && !record->watch->started;
 }
 
 bool shown_page_can_go_offline(const AppState& state, std::string_view label) {
-    const auto found = state.page_loads.shown.find(std::string(label));
-    if (found == state.page_loads.shown.end()) return false;
-    const auto page = url::parse(found->second);
+    const WindowRecord* record = find_window_record(state, label);
+    if (record == nullptr) return false;
+    const auto page = url::parse(record->committed);
     return page && is_command_page(*page);
 }
 

@@ -31,10 +31,8 @@ std::optional<std::string> take_asked_target(App& app, std::string_view label);
 // The window's latest watched navigation has not yet started loading.
 bool is_watching(const AppState& state, std::string_view label);
 
-// The window now shows the page at the address (its load has started).
-void note_shown_page(App& app, std::string_view label, std::string_view url);
-// The page the window shows may test the connection and ask for the offline page itself: one
-// of the pages that may call the shell's commands.
+// The page the window shows (its latest committed document) may test the connection and ask for
+// the offline page itself: one of the pages that may call the shell's commands.
 bool shown_page_can_go_offline(const AppState& state, std::string_view label);
 
 // Asks the page's bridge to test whether the target's origin answers.

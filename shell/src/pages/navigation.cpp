@@ -51,13 +51,13 @@ void open_new_window(App& app, const url::Url& target, bool user_gesture) {
 }
 
 bool shows_inside_document(const AppState& state, std::string_view label) {
-    const auto found = state.top_documents.shown.find(std::string(label));
-    return found != state.top_documents.shown.end() && found->second.inside;
+    const WindowRecord* record = find_window_record(state, label);
+    return record != nullptr && record->documents > 0 && record->inside;
 }
 
 bool shows_foreign_document(const AppState& state, std::string_view label) {
-    const auto found = state.top_documents.shown.find(std::string(label));
-    return found != state.top_documents.shown.end() && !found->second.inside;
+    const WindowRecord* record = find_window_record(state, label);
+    return record != nullptr && record->documents > 0 && !record->inside;
 }
 
 namespace {
@@ -75,9 +75,9 @@ void leave_foreign_document(App& app, const std::string& label, std::uint64_t do
     app.platform.leave_page(label, belongs_inside, fallback_url(app.state));
     if (tries_left == 0) return;
     app.platform.after(leave_retry_delay, [&app, label, document, tries_left] {
-        const auto found = app.state.top_documents.shown.find(label);
-        if (found == app.state.top_documents.shown.end() || found->second.inside ||
-            found->second.count != document || !app.platform.has_window(label))
+        const WindowRecord* record = find_window_record(app.state, label);
+        if (record == nullptr || record->inside || record->documents != document ||
+            !app.platform.has_window(label))
             return;
         leave_foreign_document(app, label, document, tries_left - 1);
     });
@@ -87,14 +87,15 @@ void leave_foreign_document(App& app, const std::string& label, std::uint64_t do
 
 void settle_top_document(App& app, std::string_view label, const url::Url& page) {
     const bool came_from_inside = shows_inside_document(app.state, label);
-    auto& shown = app.state.top_documents.shown[std::string(label)];
-    shown.inside = is_inside_document(page, came_from_inside);
-    ++shown.count;
-    if (shown.inside) return;
+    WindowRecord& record = window_record(app.state, label);
+    record.committed = page.href();
+    record.inside = is_inside_document(page, came_from_inside);
+    ++record.documents;
+    if (record.inside) return;
     // Only a page the window was sent to from the shell's, the service's or a sign-in page goes
     // to the browser: one a foreign page went on to is that page's doing.
     if (came_from_inside && is_openable_externally(page)) open_external(app, page.href());
-    leave_foreign_document(app, std::string(label), shown.count, leave_retries);
+    leave_foreign_document(app, std::string(label), record.documents, leave_retries);
 }
 
 std::string fallback_url(const AppState& state) {
@@ -116,14 +117,14 @@ bool allow_download_response(App& app, std::string_view label, std::string_view 
         const auto parsed = url::parse(url);
         if (!parsed || !is_inside_url(*parsed)) return false;
     }
-    app.state.top_documents.shown[std::string(label)].download_let_through = url;
+    window_record(app.state, label).download_let_through = url;
     return true;
 }
 
 bool allow_started_download(App& app, std::string_view label, std::string_view url) {
     if (!shows_inside_document(app.state, label)) return false;
-    auto& shown = app.state.top_documents.shown[std::string(label)];
-    if (std::exchange(shown.download_let_through, {}) == url) return true;
+    WindowRecord& record = window_record(app.state, label);
+    if (std::exchange(record.download_let_through, {}) == url) return true;
     const auto parsed = url::parse(url);
     return parsed && parsed->scheme() != "about" && is_inside_document(*parsed, false);
 }

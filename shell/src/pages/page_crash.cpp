@@ -31,34 +31,30 @@ std::chrono::seconds stopped_page_wait(int count) {
 
 void handle_page_crashed(App& app, std::string_view label, std::string_view url) {
     const auto now = app.platform.now();
-    const std::string key(label);
-    auto& crashes = app.state.crashes;
-    const auto reloaded = crashes.last_reload.find(key);
+    WindowRecord& record = window_record(app.state, label);
     const bool repeated =
-        reloaded != crashes.last_reload.end() && now - reloaded->second < page_crash_repeat_limit;
+        record.last_crash_reload && now - *record.last_crash_reload < page_crash_repeat_limit;
     // The launch page, which is tiny and the shell's own, gets a reload of its own should its
     // process end too, and keeps its way back to the page.
     const auto parsed = url::parse(url);
     const bool own_page = parsed && is_internal_url(*parsed);
-    const auto run = crashes.stopped.find(key);
-    const bool in_run =
-        !own_page && run != crashes.stopped.end() &&
-        now - run->second.last < stopped_page_wait(run->second.count) + page_crash_repeat_limit;
+    const auto& run = record.crash_run;
+    const bool in_run = !own_page && run &&
+                        now - run->last < stopped_page_wait(run->count) + page_crash_repeat_limit;
     if (!repeated && !in_run) {
-        crashes.last_reload[key] = now;
+        record.last_crash_reload = now;
         app.platform.reload(label);
         return;
     }
-    crashes.last_reload.erase(key);
+    record.last_crash_reload.reset();
     if (own_page) {
         app.platform.navigate(label, offline_page_for(url));
         return;
     }
-    AppState::Crashes::Run& stopped = crashes.stopped[key];
-    stopped.count = in_run ? stopped.count + 1 : 1;
-    stopped.last = now;
+    const int count = in_run ? record.crash_run->count + 1 : 1;
+    record.crash_run = WindowRecord::CrashRun{count, now};
     forget_page(app, url);
-    app.platform.navigate(label, stopped_page_for(url, stopped_page_wait(stopped.count)));
+    app.platform.navigate(label, stopped_page_for(url, stopped_page_wait(count)));
 }
 
 bool is_broken_page(const AppState& state, std::string_view remembered_url) {

@@ -19,7 +19,9 @@ namespace tallowmere {
 // A URL the parser refuses belongs to no class, and goes nowhere.
 bool decide_navigation(App& app, std::string_view label, std::string_view url, bool user_gesture) {
     const auto parsed = url::parse(url);
-    return parsed && allow_navigation(app, label, *parsed, user_gesture);
+    if (!parsed || !allow_navigation(app, label, *parsed, user_gesture)) return false;
+    window_record(app.state, label).navigation_let_through = url;
+    return true;
 }
 
 void handle_new_window_request(App& app, std::string_view, std::string_view url,
@@ -31,11 +33,15 @@ void handle_load_begun(App& app, std::string_view label, std::string_view url) {
     if (const auto parsed = url::parse(url)) watch_top_navigation(app, label, *parsed);
 }
 
+void handle_page_load_begun(App& app, std::string_view label) {
+    const WindowRecord* record = find_window_record(app.state, label);
+    if (record != nullptr) handle_load_begun(app, label, record->navigation_let_through);
+}
+
 // The watchdog's record comes first, so that a foreign page that started still settles the
 // navigation that led to it.  A document whose address the parser refuses belongs nowhere.
 void handle_load_started(App& app, std::string_view label, std::string_view url) {
     mark_started(app, label);
-    note_shown_page(app, label, url);
     const auto parsed = url::parse(url);
     settle_top_document(app, label, parsed ? *parsed : url::Url{});
 }

@@ -17,6 +17,9 @@ void handle_new_window_request(App& app, std::string_view label, std::string_vie
 // A top-frame load began (nothing of it arrived yet), with the URL it asks for.  Sub-frames'
 // loads never come here.
 void handle_load_begun(App& app, std::string_view label, std::string_view url);
+// A top-frame load the page itself began (a link, a form, a script), while the view still
+// names the page's own address: its URL is that of the navigation let through last.
+void handle_page_load_begun(App& app, std::string_view label);
 // A top-frame load began to arrive: the engine has the page's answer and shows it from now on.
 // The URL is the one being loaded.
 void handle_load_started(App& app, std::string_view label, std::string_view url);

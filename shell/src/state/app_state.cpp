@@ -40,4 +40,15 @@ void set_zoom(AppState& state, double factor) {
     save(state);
 }
 
+WindowRecord& window_record(AppState& state, std::string_view label) {
+    const auto found = state.windows.find(label);
+    if (found != state.windows.end()) return found->second;
+    return state.windows.emplace(std::string(label), WindowRecord{}).first->second;
+}
+
+const WindowRecord* find_window_record(const AppState& state, std::string_view label) {
+    const auto found = state.windows.find(label);
+    return found != state.windows.end() ? &found->second : nullptr;
+}
+
 }  // namespace tallowmere

@@ -1,7 +1,6 @@
 // The application-wide state record: one per process, owned by the App.
 #pragma once
 
-#include <chrono>
 #include <cstdint>
 #include <filesystem>
 #include <functional>
@@ -9,20 +8,14 @@
 #include <optional>
 #include <set>
 #include <string>
+#include <string_view>
 #include <vector>
 
 #include "state/desktop_state_file.h"
 #include "state/window_geometry.h"
+#include "state/window_record.h"
 
 namespace tallowmere {
-
-// One watched navigation of a window (the page-load watchdog).
-struct LoadWatch {
-    std::uint64_t generation = 0;
-    bool started = false;
-    std::string target;  // where the navigation goes
-    bool asked = false;  // the engine asked the user for credentials the navigation needs
-};
 
 // A download under way.
 struct RunningDownload {
@@ -79,37 +72,12 @@ struct AppState {
         std::optional<double> launcher_progress;
     } downloads;
 
-    // The page-load watchdog's navigation under watch, by window; and the address of the page
-    // each window shows (its latest load that started), which decides whether that page can
-    // still reach the offline page by itself.
-    struct PageLoads {
-        std::map<std::string, LoadWatch> watches;
-        std::map<std::string, std::string> shown;
-    } page_loads;
+    // Each open window's record, by label; the window's close drops it.
+    std::map<std::string, WindowRecord, std::less<>> windows;
 
-    // The top-level document each window shows, by window: whether it belongs inside the shell,
-    // and how many have committed in the window.  A window without an entry has shown none yet.
-    struct TopDocuments {
-        struct Shown {
-            bool inside = false;
-            std::uint64_t count = 0;
-            // The top frame's response last let through to become a download.
-            std::string download_let_through;
-        };
-        std::map<std::string, Shown> shown;
-    } top_documents;
-
-    // When each window's web process last ended abnormally and the window reloaded its page;
-    // the window's run of ends that sent it to the launch page (how many, the latest when), which
-    // sets how long that page waits before it goes back; and the pages that ended twice in a row
-    // in this run (as the remembered location would name them), which are not remembered.
+    // The pages that ended twice in a row in this run (as the remembered location would name
+    // them), which are not remembered.
     struct Crashes {
-        std::map<std::string, std::chrono::steady_clock::time_point> last_reload;
-        struct Run {
-            int count = 0;
-            std::chrono::steady_clock::time_point last;
-        };
-        std::map<std::string, Run> stopped;
         std::set<std::string> broken_pages;
     } crashes;
 
@@ -117,16 +85,6 @@ struct AppState {
     struct DeviceQuestions {
         std::map<std::string, std::vector<std::function<void(bool)>>> microphone;
     } device_questions;
-
-    // The files of the drag from another app each window saw last, and when, until its page
-    // takes them after the drop.
-    struct FileDrags {
-        struct Seen {
-            std::vector<std::filesystem::path> files;
-            std::chrono::steady_clock::time_point seen;
-        };
-        std::map<std::string, Seen> by_window;
-    } file_drags;
 
     // The pop-up windows pages open are labelled "page-1", "page-2", ... in this run.
     struct SecondaryWindows {
@@ -144,5 +102,9 @@ std::optional<std::string> last_url(const AppState& state);
 void set_last_url(AppState& state, const std::string& url);  // writes only on a change
 double zoom(const AppState& state);                          // stored zoom in [0.5, 2.0], else 1.0
 void set_zoom(AppState& state, double factor);               // always writes
+
+// The window's record, made empty on its first use; the record, or null when it has none.
+WindowRecord& window_record(AppState& state, std::string_view label);
+const WindowRecord* find_window_record(const AppState& state, std::string_view label);
 
 }  // namespace tallowmere

@@ -9,6 +9,10 @@
 
 #include "build_settings.h"
 #include "desktop/status_icon.h"
+#include "pages/file_drops.h"
+#include "pages/load_watchdog.h"
+#include "pages/navigation.h"
+#include "pages/page_crash.h"
 #include "pages/page_events.h"
 #include "support/fake_platform.h"
 #include "support/temp_dir.h"
@@ -270,6 +274,41 @@ TEST(Close, HidesTheMainWindowAndLetsOthersClose) {
     EXPECT_FALSE(handle_close_requested(shell.app, "page-1"));
     EXPECT_FALSE(handle_close_requested(shell.app, "help"));
     EXPECT_FALSE(handle_close_requested(shell.app, "Main"));
+}
+
+// A pop-up's window is closed with a watched load, a drag and a crash behind it; the next
+// window of its label is sent nowhere by any of them.
+TEST(Close, AClosedWindowLeavesNothingForTheNextOfItsLabel) {
+    Shell shell;
+    AppState& state = shell.app.state;
+    const std::string home = "https://" + domain + "/home";
+    const std::filesystem::path file = "/home/u/rota.csv";
+    shell.platform.files[file] = "a,b";
+    for (const auto* label : {"main", "page-1"}) {
+        shell.platform.add_window(label);
+        handle_load_started(shell.app, label, home);
+    }
+    handle_load_begun(shell.app, "page-1", "https://" + domain + "/schedules");
+    handle_file_drag(shell.app, "page-1", {file});
+    handle_page_crashed(shell.app, "page-1", home);
+    ASSERT_TRUE(is_watching(state, "page-1"));
+
+    handle_window_closed(shell.app, "page-1");
+    shell.platform.windows.erase("page-1");
+    EXPECT_EQ(find_window_record(state, "page-1"), nullptr);
+    EXPECT_TRUE(shows_inside_document(state, "main")) << "another window's record stays";
+
+    testing::FakeWindow& again = shell.platform.add_window("page-1");
+    EXPECT_FALSE(shows_inside_document(state, "page-1"));
+    EXPECT_FALSE(is_watching(state, "page-1"));
+    EXPECT_EQ(take_dropped_files(shell.app, "page-1"), "[]");
+    // Within the first end's repeat limit: only the closed window's end would make it a repeat.
+    handle_page_crashed(shell.app, "page-1", home);
+    EXPECT_EQ(again.reloads, 1);
+    // The closed window's watch is gone with it: its timer probes no one.
+    shell.platform.advance(load_watch_limit + 1ms);
+    EXPECT_TRUE(again.scripts.empty());
+    EXPECT_TRUE(again.navigations.empty());
 }
 
 TEST(Close, InFullScreenLeavesFullScreenThenHidesAfterEightHundredMilliseconds) {

@@ -22,6 +22,10 @@ struct Pages {
     testing::FakePlatform platform;
     App app{platform, {}};
     Pages() { platform.add_window("main"); }
+    bool main_watched() const {
+        const WindowRecord* record = find_window_record(app.state, "main");
+        return record != nullptr && record->watch.has_value();
+    }
 };
 
 // What each decision does with one URL: the navigation decision (allowed, a URL handed to the
@@ -109,7 +113,7 @@ TEST(Navigation, DecidesByTheUrlClassAndHandsOverOnlyOnAClick) {
             const std::string what = c.what + (click ? ", clicked" : ", by a script");
             EXPECT_EQ(decide_navigation(pages.app, "main", c.url, click), c.allowed) << what;
             EXPECT_EQ(pages.platform.opened, opened_if(click ? c.opened_by_click : "")) << what;
-            EXPECT_FALSE(pages.app.state.page_loads.watches.contains("main"))
+            EXPECT_FALSE(pages.main_watched())
                 << what << ": the decision sees sub-frames too, and arms nothing";
             EXPECT_TRUE(pages.platform.timers.empty()) << what;
             EXPECT_TRUE(pages.platform.window("main")->navigations.empty()) << what;
@@ -121,9 +125,29 @@ TEST(Navigation, WatchesTopFrameLoadsOfTheServiceAndSignInPages) {
     for (const auto& c : cases()) {
         Pages pages;
         handle_load_begun(pages.app, "main", c.url);
-        EXPECT_EQ(pages.app.state.page_loads.watches.contains("main"), c.watched) << c.what;
+        EXPECT_EQ(pages.main_watched(), c.watched) << c.what;
         EXPECT_EQ(pages.platform.timers.size(), c.watched ? 1u : 0u) << c.what;
         EXPECT_TRUE(pages.platform.opened.empty()) << c.what;
+    }
+}
+
+// A load the page began reports no address of its own: it goes where the window's latest
+// navigation was let go, and a refused one leaves that as it was.
+TEST(Navigation, APageBegunLoadIsWatchedAsTheNavigationLetThroughLast) {
+    const std::string earlier = "https://" + sign_in + "/signin";
+    for (const auto& c : cases()) {
+        Pages pages;
+        ASSERT_TRUE(decide_navigation(pages.app, "main", earlier, true));
+        decide_navigation(pages.app, "main", c.url, true);
+        handle_page_load_begun(pages.app, "main");
+        const std::string target = c.allowed ? c.url : earlier;
+        const bool watched = c.allowed ? c.watched : true;
+        ASSERT_EQ(pages.main_watched(), watched) << c.what;
+        if (watched) {
+            EXPECT_EQ(find_window_record(pages.app.state, "main")->watch->target,
+                      url::parse(target)->href())
+                << c.what;
+        }
     }
 }
 

@@ -48,13 +48,9 @@ struct WindowHandle {
     std::optional<std::string> error_page_for;
     bool error_page_load = false;
     // The address of the document the top frame shows: its latest committed load, empty for
-    // the engine's error page and before the first one.
+    // the engine's error page and before the first one.  A top-frame load that begins while the
+    // view still reports it is one the page began.
     std::string committed_uri;
-    // The address of the top document shown, and of the last navigation the view was let make
-    // (in any frame): a load a page began in the top frame starts while the view still reports
-    // the page's own address, right after its navigation was let through.
-    std::string shown_uri;
-    std::string last_allowed_uri;
     // Pending check of the window's place after the window manager moved it.
     guint position_check = 0;
 };

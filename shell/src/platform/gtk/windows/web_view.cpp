@@ -54,9 +54,8 @@ gboolean on_decide_policy(WebKitWebView*, WebKitPolicyDecision* decision,
     switch (type) {
         case WEBKIT_POLICY_DECISION_TYPE_NAVIGATION_ACTION: {
             WebKitNavigationAction* action = navigation_action(decision);
-            std::string uri = requested_uri(action);
+            const std::string uri = requested_uri(action);
             if (decide_navigation(*handle.app, handle.label, uri, is_user_gesture(action))) {
-                handle.last_allowed_uri = std::move(uri);
                 webkit_policy_decision_use(decision);
             } else {
                 webkit_policy_decision_ignore(decision);
@@ -99,17 +98,20 @@ void on_load_changed(WebKitWebView* web_view, WebKitLoadEvent event, gpointer da
             handle.error_page_load = handle.error_page_for == uri;
             handle.error_page_for.reset();
             // Emitted for the top frame alone.  A load the shell asked for has its address
-            // already; one a page began is the navigation just let through.
+            // already; one a page began still shows the page's, and the core knows where it
+            // goes: the navigation it let through last.
             if (handle.error_page_load) break;
-            handle_load_begun(*handle.app, handle.label,
-                              uri != handle.shown_uri ? uri : handle.last_allowed_uri);
+            if (uri != handle.committed_uri) {
+                handle_load_begun(*handle.app, handle.label, uri);
+            } else {
+                handle_page_load_begun(*handle.app, handle.label);
+            }
             break;
         case WEBKIT_LOAD_REDIRECTED:
             break;
         case WEBKIT_LOAD_COMMITTED:
             // The engine's error page is no document of the failing address's origin.
             handle.committed_uri = handle.error_page_load ? "" : uri;
-            handle.shown_uri = uri;
             if (!std::exchange(handle.error_page_load, false)) {
                 handle_load_started(*handle.app, handle.label, uri);
             }

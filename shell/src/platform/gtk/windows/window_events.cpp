@@ -20,6 +20,11 @@ void on_geometry_changed(GtkWindow*, GParamSpec*, gpointer data) {
     handle_window_resized(*handle.app, handle.label);
 }
 
+void on_destroy(GtkWidget*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle_window_closed(*handle.app, handle.label);
+}
+
 void on_map(GtkWidget*, gpointer data) {
     place_mapped_window(*static_cast<WindowHandle*>(data));
 }
@@ -29,6 +34,8 @@ void on_map(GtkWidget*, gpointer data) {
 void connect_window_events(WindowHandle& handle) {
     g_signal_connect(handle.window, "close-request", G_CALLBACK(on_close_request), &handle);
     g_signal_connect(handle.window, "map", G_CALLBACK(on_map), &handle);
+    // Before the facade's own destroy handler, which drops the handle this one reads.
+    g_signal_connect(handle.window, "destroy", G_CALLBACK(on_destroy), &handle);
     for (const char* property : {"notify::fullscreened", "notify::maximized",
                                  "notify::default-width", "notify::default-height"}) {
         g_signal_connect(handle.window, property, G_CALLBACK(on_geometry_changed), &handle);
