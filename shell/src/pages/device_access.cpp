@@ -48,12 +48,16 @@ Question microphone_question(std::string_view host) {
             "Allow", "Don\u2019t Allow"};
 }
 
-void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
-                               DeviceRequest request, std::function<void(bool)> answer) {
+void handle_permission_request(App& app, std::string_view label, DeviceRequest request,
+                               std::function<void(bool)> answer) {
     // Answers are kept by host: only the service's pages over https on the default port may
     // have the microphone, so a host stands for one origin.  The same pages read the clipboard
     // for their paste buttons, which the engine lets a script do only after the user's click.
-    const auto page = url::parse(page_url);
+    // The view's own address already names a navigation as soon as it begins, so the record's
+    // committed page is the one that asks.  A cross-origin sub-frame gets a device only when the
+    // top page delegates it, which makes the top page's origin the one that answers for it.
+    const WindowRecord* record = find_window_record(app.state, label);
+    const auto page = url::parse(record != nullptr ? record->committed : std::string_view{});
     const bool service_page =
         page && is_app_url(*page) && page->scheme() == "https" && page->host() && !page->port();
     if (request == DeviceRequest::clipboard) {

@@ -23,9 +23,10 @@ enum class DeviceRequest {
 Question microphone_question(std::string_view host);
 
 // A page in the window asks for a device; answer is called once, at once or when the user has
-// chosen.  The page is the requesting document's address (the window's committed page), never
-// the address a navigation under way is going to.
-void handle_permission_request(App& app, std::string_view label, std::string_view page_url,
-                               DeviceRequest request, std::function<void(bool)> answer);
+// chosen.  The request names no document: the one that answers for it is the page the window's
+// record shows (its latest committed load), never the address a navigation under way is going
+// to.
+void handle_permission_request(App& app, std::string_view label, DeviceRequest request,
+                               std::function<void(bool)> answer);
 
 }  // namespace tallowmere

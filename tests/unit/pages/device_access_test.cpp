@@ -40,7 +40,8 @@ struct DeviceAccessFixture : ::testing::Test {
                         std::string_view label = "main") {
         const std::size_t index = answers.size();
         answers.emplace_back();
-        handle_permission_request(app, label, url, kind,
+        window_record(app.state, label).committed = url;
+        handle_permission_request(app, label, kind,
                                   [this, index](bool allowed) { answers[index] = allowed; });
         return index;
     }
@@ -126,7 +127,8 @@ TEST_F(DeviceAccessFixture, TheAnswerIsRememberedPerHostAcrossRuns) {
     next.state.data_dir = app.state.data_dir;
     std::vector<bool> got;
     for (const std::string& host : {lumeq, vorrel}) {
-        handle_permission_request(next, "main", "https://" + host + "/x", DeviceRequest::microphone,
+        window_record(next.state, "main").committed = "https://" + host + "/x";
+        handle_permission_request(next, "main", DeviceRequest::microphone,
                                   [&](bool allowed) { got.push_back(allowed); });
     }
     EXPECT_EQ(got, (std::vector<bool>{true, false}));
@@ -191,8 +193,8 @@ TEST_F(DeviceAccessFixture, AfterStartUpTheAnswersAreKeptInThePlatformsDataFolde
     std::string error;
     ASSERT_TRUE(setup(started, {}, error)) << error;
     started.facts.data_folder = dir.path() / "elsewhere";
-    handle_permission_request(started, "main", "https://" + lumeq + "/a", DeviceRequest::microphone,
-                              [](bool) {});
+    window_record(started.state, "main").committed = "https://" + lumeq + "/a";
+    handle_permission_request(started, "main", DeviceRequest::microphone, [](bool) {});
     ASSERT_EQ(started_platform.questions.size(), 1u);
     started_platform.questions[0].answer(true);
     EXPECT_EQ(read_bytes(dir.path() / "started" / std::string(device_access_file_name)),

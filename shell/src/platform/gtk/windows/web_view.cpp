@@ -174,15 +174,13 @@ DeviceRequest device_request_of(WebKitPermissionRequest* request) {
     return audio_only ? DeviceRequest::microphone : DeviceRequest::other;
 }
 
-// The request does not say which document made it; the document the top frame shows (its latest
-// committed load) is the one that can: the view's own address already names a navigation as
-// soon as it begins.  A cross-origin sub-frame gets a device only when the top page delegates
-// it, which makes the top page's origin the one that answers for it.
+// The request does not say which document made it: the core answers for the page the window
+// shows.
 gboolean on_permission_request(WebKitWebView*, WebKitPermissionRequest* request, gpointer data) {
     auto& handle = *static_cast<WindowHandle*>(data);
     g_object_ref(request);
-    handle_permission_request(*handle.app, handle.label, handle.committed_uri,
-                              device_request_of(request), [request](bool allowed) {
+    handle_permission_request(*handle.app, handle.label, device_request_of(request),
+                              [request](bool allowed) {
                                   if (allowed) {
                                       webkit_permission_request_allow(request);
                                   } else {
