@@ -61,9 +61,8 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         unsigned digit = 0;
         if (radix == 16 && text::is_ascii_hex_digit(c)) {
             digit = static_cast<unsigned>(text::hex_digit_value(c));
-        } else if (radix == 10 && text::is_ascii_digit(c)) {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (radix == 8 && c >= '0' && c <= '7') {
+        } else if ((radix == 10 && text::is_ascii_digit(c)) ||
+                   (radix == 8 && c >= '0' && c <= '7')) {
             digit = static_cast<unsigned>(c - '0');
         } else {
             return std::nullopt;

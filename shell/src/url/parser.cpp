@@ -303,11 +303,8 @@ Parser::Step Parser::relative_state() {
     // 1. The no scheme state comes here only for a base whose scheme is not "file".
     // 2.
     set_scheme(base_->scheme_);
-    if (c() == '/') {
-        // 3.
-        state_ = State::RelativeSlash;
-    } else if (url_is_special_ && c() == '\\') {
-        // 4.
+    if (c() == '/' || (url_is_special_ && c() == '\\')) {
+        // 3. and 4.
         state_ = State::RelativeSlash;
     } else {
         // 5.1.
