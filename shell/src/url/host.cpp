@@ -334,7 +334,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             if (numbers_seen != 4) return std::nullopt;
             // 6.5.7.
             break;
-        } else if (c() == ':') {
+        }
+        if (c() == ':') {
             // 6.6.1.
             ++pointer;
             // 6.6.2.
