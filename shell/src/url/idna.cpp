@@ -55,6 +55,8 @@ std::optional<Processed> run_uts46(const UIDNA* idna, IcuConversion convert,
     for (int attempt = 0; attempt < 2; ++attempt) {
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         UErrorCode status = U_ZERO_ERROR;
+        // The length goes with the bytes, so they need no terminating NUL.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         const int32_t written = convert(idna, domain.data(), length, output.data(),
                                         static_cast<int32_t>(output.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
