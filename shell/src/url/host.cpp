@@ -68,7 +68,7 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
             return std::nullopt;
         }
         output = output * radix + digit;
-        if (output > saturated) output = saturated;
+        output = std::min(output, saturated);
     }
     // 9.
     return Ipv4Number{output, validation_error};
