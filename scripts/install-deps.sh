@@ -7,6 +7,8 @@ packages=(
     # build
     build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+    # the core's static analysis (scripts/tidy.sh)
+    clang-tidy
     # the desktop the tests and benchmarks run the shell on
     xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
     # the Wayland desktop the end-to-end tests run the shell on too (headless, with its debug

@@ -21,10 +21,10 @@ void desktop_print(App& app, std::string_view label,
 inline constexpr std::string_view printing_failed_text = "printing failed";
 inline constexpr std::string_view print_window_gone_text = "There is no such window.";
 void desktop_notify(App& app, std::string_view title, std::string_view body);
-void desktop_offline(App& app, std::string_view label, std::string_view url);
-void desktop_remember(App& app, std::string_view label, std::string_view url);
+void desktop_offline(App& app, std::string_view label, std::string_view address);
+void desktop_remember(App& app, std::string_view label, std::string_view address);
 void desktop_set_badge(App& app, std::string_view label, std::optional<std::int64_t> count);
-std::optional<std::string> desktop_open_external(App& app, std::string_view url);
+std::optional<std::string> desktop_open_external(App& app, std::string_view address);
 void desktop_titlebar_double_click(App& app, std::string_view label);
 void window_start_drag(App& app, std::string_view label);
 

@@ -150,7 +150,7 @@ DownloadMessage download_message(const std::optional<std::filesystem::path>& fil
     return {"Download failed", name + " could not be downloaded."};
 }
 
-std::uint64_t handle_download_started(App& app, std::string_view) {
+std::uint64_t handle_download_started(App& app, std::string_view /*url*/) {
     const std::uint64_t id = ++app.state.downloads.counter;
     app.state.downloads.running[id];
     show_progress(app);

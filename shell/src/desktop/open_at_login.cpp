@@ -1,5 +1,6 @@
 #include "desktop/open_at_login.h"
 
+#include <algorithm>
 #include <vector>
 
 #include "build_settings.h"
@@ -38,10 +39,7 @@ std::string exec_argument(std::string_view argument) {
 
 bool can_carry(std::string_view text) {
     if (!text::is_valid_utf8(text)) return false;
-    for (unsigned char c : text) {
-        if (c < 0x20 || c == 0x7f) return false;
-    }
-    return true;
+    return std::ranges::none_of(text, [](unsigned char c) { return c < 0x20 || c == 0x7f; });
 }
 
 std::string_view trimmed(std::string_view text) {

@@ -21,20 +21,20 @@ public:
     bool closed = false;
 
     bool null() override { return false; }
-    bool boolean(bool) override { return false; }
-    bool number_integer(number_integer_t) override { return false; }
-    bool number_unsigned(number_unsigned_t) override { return false; }
-    bool number_float(number_float_t, const string_t&) override { return false; }
+    bool boolean(bool /*value*/) override { return false; }
+    bool number_integer(number_integer_t /*value*/) override { return false; }
+    bool number_unsigned(number_unsigned_t /*value*/) override { return false; }
+    bool number_float(number_float_t /*value*/, const string_t& /*text*/) override { return false; }
     bool string(string_t& value) override {
         if (!open_) return false;
         strings.push_back(std::move(value));
         return true;
     }
-    bool binary(binary_t&) override { return false; }
-    bool start_object(std::size_t) override { return false; }
-    bool key(string_t&) override { return false; }
+    bool binary(binary_t& /*value*/) override { return false; }
+    bool start_object(std::size_t /*size*/) override { return false; }
+    bool key(string_t& /*name*/) override { return false; }
     bool end_object() override { return false; }
-    bool start_array(std::size_t) override {
+    bool start_array(std::size_t /*size*/) override {
         if (open_ || closed) return false;
         open_ = true;
         return true;
@@ -44,7 +44,8 @@ public:
         closed = true;
         return true;
     }
-    bool parse_error(std::size_t, const std::string&, const nlohmann::detail::exception&) override {
+    bool parse_error(std::size_t /*position*/, const std::string& /*token*/,
+                     const nlohmann::detail::exception& /*error*/) override {
         return false;
     }
 

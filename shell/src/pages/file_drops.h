@@ -18,7 +18,7 @@ namespace tallowmere {
 // How long after the drag was last seen over the window its files can still be asked for.
 inline constexpr std::chrono::seconds file_drop_window{10};
 // The most the files of one drop may hold together; a larger drop gives the page no files.
-inline constexpr std::size_t file_drop_limit = 64 * 1024 * 1024;
+inline constexpr std::size_t file_drop_limit = std::size_t{64} * 1024 * 1024;
 
 // A drag from another app that carries these local files is over (or just left) the window.
 void handle_file_drag(App& app, std::string_view label, std::vector<std::filesystem::path> files);

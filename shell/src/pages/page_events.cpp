@@ -24,7 +24,7 @@ bool decide_navigation(App& app, std::string_view label, std::string_view url, b
     return true;
 }
 
-void handle_new_window_request(App& app, std::string_view, std::string_view url,
+void handle_new_window_request(App& app, std::string_view /*label*/, std::string_view url,
                                bool user_gesture) {
     if (const auto parsed = url::parse(url)) open_new_window(app, *parsed, user_gesture);
 }

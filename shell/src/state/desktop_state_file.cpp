@@ -412,7 +412,8 @@ Persisted load_persisted(const std::filesystem::path& file, std::string* warning
     const std::optional<std::string> bytes = read_small_file(file, state_file_max_bytes);
     if (!bytes) return {};
     if (const auto reason = beyond_state_file_bounds(*bytes)) {
-        if (warning) *warning = ignored_state_file_warning(file.filename().string(), *reason);
+        if (warning != nullptr)
+            *warning = ignored_state_file_warning(file.filename().string(), *reason);
         return {};
     }
     return parse_persisted(*bytes).value_or(Persisted{});

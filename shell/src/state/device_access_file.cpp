@@ -36,7 +36,8 @@ DeviceAnswers load_device_answers(const std::filesystem::path& file, std::string
     const auto bytes = read_small_file(file, state_file_max_bytes);
     if (!bytes) return {};
     if (const auto reason = beyond_state_file_bounds(*bytes)) {
-        if (warning) *warning = ignored_state_file_warning(file.filename().string(), *reason);
+        if (warning != nullptr)
+            *warning = ignored_state_file_warning(file.filename().string(), *reason);
         return {};
     }
     return parse_device_answers(*bytes).value_or(DeviceAnswers{});

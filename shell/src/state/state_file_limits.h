@@ -10,7 +10,7 @@
 
 namespace tallowmere {
 
-inline constexpr std::size_t state_file_max_bytes = 1024 * 1024;
+inline constexpr std::size_t state_file_max_bytes = std::size_t{1024} * 1024;
 // Containers (objects and arrays) open at once, the file's own outer one counted.
 inline constexpr std::size_t state_file_max_depth = 64;
 

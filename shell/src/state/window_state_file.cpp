@@ -61,7 +61,8 @@ std::optional<WindowGeometry> load_window_state(const std::filesystem::path& fil
     const auto bytes = read_small_file(file, state_file_max_bytes);
     if (!bytes) return std::nullopt;
     if (const auto reason = beyond_state_file_bounds(*bytes)) {
-        if (warning) *warning = ignored_state_file_warning(file.filename().string(), *reason);
+        if (warning != nullptr)
+            *warning = ignored_state_file_warning(file.filename().string(), *reason);
         return std::nullopt;
     }
     return parse_window_state(*bytes);

@@ -2,6 +2,7 @@
 // case mapping and comparison that leave everything outside ASCII alone.
 #pragma once
 
+#include <algorithm>
 #include <cstddef>
 #include <string>
 #include <string_view>
@@ -65,10 +66,7 @@ inline std::string ascii_lowercase(std::string_view text) {
 }
 
 constexpr bool is_ascii_string(std::string_view text) {
-    for (const char c : text) {
-        if (!is_ascii(c)) return false;
-    }
-    return true;
+    return std::ranges::all_of(text, [](const char c) { return is_ascii(c); });
 }
 
 constexpr bool ascii_case_insensitive_equal(std::string_view a, std::string_view b) {

@@ -18,6 +18,8 @@ Utf8Step next_code_point(std::string_view bytes, std::size_t at) {
     const auto* data = reinterpret_cast<const std::uint8_t*>(bytes.data());
     const std::size_t length = bytes.size();
     UChar32 c;
+    // ICU's macro advances the index inside its own conditions, by design.
+    // NOLINTNEXTLINE(bugprone-inc-dec-in-conditions)
     U8_NEXT(data, at, length, c);
     if (c < 0) return {replacement_character, false, at};
     return {static_cast<char32_t>(c), true, at};

@@ -61,15 +61,14 @@ std::optional<Ipv4Number> parse_ipv4_number(std::string_view input) {
         unsigned digit = 0;
         if (radix == 16 && text::is_ascii_hex_digit(c)) {
             digit = static_cast<unsigned>(text::hex_digit_value(c));
-        } else if (radix == 10 && text::is_ascii_digit(c)) {
-            digit = static_cast<unsigned>(c - '0');
-        } else if (radix == 8 && c >= '0' && c <= '7') {
+        } else if ((radix == 10 && text::is_ascii_digit(c)) ||
+                   (radix == 8 && c >= '0' && c <= '7')) {
             digit = static_cast<unsigned>(c - '0');
         } else {
             return std::nullopt;
         }
         output = output * radix + digit;
-        if (output > saturated) output = saturated;
+        output = std::min(output, saturated);
     }
     // 9.
     return Ipv4Number{output, validation_error};
@@ -335,7 +334,8 @@ std::optional<Ipv6Address> parse_ipv6(std::string_view input) {
             if (numbers_seen != 4) return std::nullopt;
             // 6.5.7.
             break;
-        } else if (c() == ':') {
+        }
+        if (c() == ':') {
             // 6.6.1.
             ++pointer;
             // 6.6.2.

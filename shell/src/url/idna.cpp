@@ -55,13 +55,15 @@ std::optional<Processed> run_uts46(const UIDNA* idna, IcuConversion convert,
     for (int attempt = 0; attempt < 2; ++attempt) {
         UIDNAInfo info = UIDNA_INFO_INITIALIZER;
         UErrorCode status = U_ZERO_ERROR;
+        // The length goes with the bytes, so they need no terminating NUL.
+        // NOLINTNEXTLINE(bugprone-suspicious-stringview-data-usage)
         const int32_t written = convert(idna, domain.data(), length, output.data(),
                                         static_cast<int32_t>(output.size()), &info, &status);
         if (status == U_BUFFER_OVERFLOW_ERROR) {
             output.resize(static_cast<std::size_t>(written));
             continue;
         }
-        if (U_FAILURE(status)) return std::nullopt;
+        if (status > U_ZERO_ERROR) return std::nullopt;
         output.resize(static_cast<std::size_t>(written));
         return Processed{std::move(output), info.errors};
     }
@@ -142,7 +144,7 @@ std::vector<std::string_view> label_runs(std::string_view domain, std::size_t ch
 std::optional<std::string> unicode_to_ascii(std::string_view domain, std::size_t chunk_bytes) {
     UErrorCode status = U_ZERO_ERROR;
     const IdnaHandle idna{uidna_openUTS46(uts46_options, &status)};
-    if (U_FAILURE(status)) return std::nullopt;
+    if (status > U_ZERO_ERROR) return std::nullopt;
 
     const auto runs = label_runs(domain, chunk_bytes);
     if (runs.size() == 1) return run_to_ascii(idna.get(), domain);

@@ -223,7 +223,7 @@ Parser::Step Parser::scheme_state() {
         if (url_.scheme_ == "file") {
             // 2.5.2.
             state_ = State::File;
-        } else if (url_is_special_ && base_ && base_->scheme_ == url_.scheme_) {
+        } else if (url_is_special_ && base_ != nullptr && base_->scheme_ == url_.scheme_) {
             // 2.6.2.
             state_ = State::SpecialRelativeOrAuthority;
         } else if (url_is_special_) {
@@ -251,7 +251,7 @@ Parser::Step Parser::scheme_state() {
 // https://url.spec.whatwg.org/#no-scheme-state
 Parser::Step Parser::no_scheme_state() {
     // 1.
-    if (!base_ || (base_->has_opaque_path() && c() != '#')) return Step::Failure;
+    if (base_ == nullptr || (base_->has_opaque_path() && c() != '#')) return Step::Failure;
     if (base_->has_opaque_path() && c() == '#') {
         // 2.
         set_scheme(base_->scheme_);
@@ -303,11 +303,8 @@ Parser::Step Parser::relative_state() {
     // 1. The no scheme state comes here only for a base whose scheme is not "file".
     // 2.
     set_scheme(base_->scheme_);
-    if (c() == '/') {
-        // 3.
-        state_ = State::RelativeSlash;
-    } else if (url_is_special_ && c() == '\\') {
-        // 4.
+    if (c() == '/' || (url_is_special_ && c() == '\\')) {
+        // 3. and 4.
         state_ = State::RelativeSlash;
     } else {
         // 5.1.
@@ -501,7 +498,7 @@ Parser::Step Parser::file_state() {
     if (c() == '/' || c() == '\\') {
         // 3.2.
         state_ = State::FileSlash;
-    } else if (base_ && base_->scheme_ == "file") {
+    } else if (base_ != nullptr && base_->scheme_ == "file") {
         // 4.1.
         url_.host_ = base_->host_;
         url_.path_segments_ = base_->path_segments_;
@@ -543,7 +540,7 @@ Parser::Step Parser::file_slash_state() {
         state_ = State::FileHost;
     } else {
         // 2.1.
-        if (base_ && base_->scheme_ == "file") {
+        if (base_ != nullptr && base_->scheme_ == "file") {
             // 2.1.1.
             url_.host_ = base_->host_;
             // 2.1.2.

@@ -82,7 +82,7 @@ constexpr std::array<std::uint8_t, 128> make_ascii_table() {
     for (char32_t c = 0; c < 128; ++c) {
         for (std::size_t set = 0; set < set_count; ++set) {
             if (in_set(c, static_cast<PercentEncodeSet>(set))) {
-                table[c] = static_cast<std::uint8_t>(table[c] | (1u << set));
+                table[c] = static_cast<std::uint8_t>(table[c] | (1U << set));
             }
         }
     }
@@ -94,7 +94,7 @@ constexpr auto ascii_table = make_ascii_table();
 bool byte_in_set(unsigned char byte, PercentEncodeSet set) {
     // Every byte of a non-ASCII code point's UTF-8 form is encoded.
     if (byte >= 0x80) return true;
-    return (ascii_table[byte] >> static_cast<unsigned>(set)) & 1u;
+    return ((ascii_table[byte] >> static_cast<unsigned>(set)) & 1U) != 0;
 }
 
 }  // namespace

@@ -37,7 +37,7 @@ bool is_special_scheme(std::string_view scheme) {
 
 std::optional<std::uint16_t> default_port(std::string_view scheme) {
     const auto* special = find_special(scheme);
-    return special ? special->port : std::nullopt;
+    return special != nullptr ? special->port : std::nullopt;
 }
 
 }  // namespace tallowmere::url
