@@ -1,14 +1,26 @@
 #!/usr/bin/env bash
-# Installs what building, running and testing the shell need, on Debian 12.  Idempotent and
-# quiet when everything is already there.
+# Installs what building, running and testing the shell need, on Debian 12 (bookworm) and
+# Debian 13 (trixie): one list, with what differs between the two releases named below it.
+# Idempotent and quiet when everything is already there.
 set -euo pipefail
+
+release=$(. /etc/os-release && echo "${VERSION_ID:-}")
+case "$release" in
+    12 | 13) ;;
+    *)
+        echo "install-deps.sh: this is not Debian 12 or 13 (/etc/os-release says '${release:-nothing}');" >&2
+        echo "install the packages it lists by their names on your system." >&2
+        exit 1
+        ;;
+esac
 
 packages=(
     # build
-    build-essential cmake ninja-build pkg-config clang libclang-rt-14-dev clang-format
+    build-essential cmake ninja-build pkg-config clang libclang-rt-dev
     libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
-    # the core's static analysis (scripts/tidy.sh)
-    clang-tidy
+    # one formatter and one static analyser on both releases (the format check and
+    # scripts/tidy.sh): each release's default version formats and warns differently
+    clang-format-19 clang-tidy-19
     # the desktop the tests and benchmarks run the shell on
     xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
     # the Wayland desktop the end-to-end tests run the shell on too (headless, with its debug
@@ -39,7 +51,6 @@ packages=(
     # the accessibility bus and what a screen reader reads from it (the accessibility tests)
     at-spi2-core python3-pyatspi
 )
-
 missing=()
 for package in "${packages[@]}"; do
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then

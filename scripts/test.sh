@@ -29,8 +29,8 @@ run() {
     if "$@"; then echo "---- $name: ok"; else echo "---- $name: FAILED"; failures+=("$name"); fi
 }
 
-step "Formatting (clang-format)"
-run format clang-format --dry-run --Werror $(git ls-files '*.cpp' '*.h' '*.c')
+step "Formatting (clang-format 19, on both releases)"
+run format clang-format-19 --dry-run --Werror $(git ls-files '*.cpp' '*.h' '*.c')
 
 step "Lint (ESLint: the bridge, the command channel's scripts, the tests' and tools' JavaScript)"
 run lint tests/lint/run.sh

@@ -2,13 +2,13 @@
 # Runs clang-tidy (the repo's .clang-tidy) over the core's sources, those of shell/src outside
 # platform/ and bridge/, a few files at a time; the core's headers are checked through them.
 # Needs a configured build's compile_commands.json (default build/test). Prints only the
-# findings and fails on any. CLANG_TIDY names another clang-tidy (e.g. clang-tidy-19).
+# findings and fails on any. CLANG_TIDY names another clang-tidy than 19, the version both releases have.
 #   scripts/tidy.sh [build-dir] [jobs]
 set -euo pipefail
 cd "$(dirname "$0")/.."
 build=${1:-build/test}
 jobs=${2:-4}
-export CLANG_TIDY=${CLANG_TIDY:-clang-tidy}
+export CLANG_TIDY=${CLANG_TIDY:-clang-tidy-19}
 
 if [ ! -f "$build/compile_commands.json" ]; then
     echo "tidy: no $build/compile_commands.json; configure that build first" >&2

@@ -70,7 +70,7 @@ std::string file_name_of(const std::optional<std::filesystem::path>& file) {
 // Gives up the claim on the name of a download that failed: the empty file created for it, if
 // it is still there and still empty (the engine removes what it wrote itself).
 void release_claim(const std::filesystem::path& file) {
-    struct stat info {};
+    struct stat info{};
     if (::lstat(file.c_str(), &info) == 0 && S_ISREG(info.st_mode) && info.st_size == 0) {
         ::unlink(file.c_str());
     }

@@ -79,7 +79,7 @@ void remove_leftover_temporaries(const std::filesystem::path& file) {
 bool existing_mode(const std::filesystem::path& file, std::optional<mode_t>& mode) {
     FileDescriptor existing(::open(file.c_str(), O_WRONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (existing.fd < 0) return errno == ENOENT;
-    struct stat info {};
+    struct stat info{};
     if (::fstat(existing.fd, &info) != 0 || !S_ISREG(info.st_mode)) return false;
     mode = info.st_mode & 07777;
     return true;
@@ -91,7 +91,7 @@ std::optional<std::string> read_small_file(const std::filesystem::path& file, st
     // Non-blocking, so that a pipe or device put at the path cannot hang the caller.
     FileDescriptor input(::open(file.c_str(), O_RDONLY | O_CLOEXEC | O_NOCTTY | O_NONBLOCK));
     if (input.fd < 0) return std::nullopt;
-    struct stat info {};
+    struct stat info{};
     if (::fstat(input.fd, &info) != 0 || !S_ISREG(info.st_mode)) return std::nullopt;
     std::string bytes;
     char buffer[4096];

@@ -32,7 +32,7 @@ AppState started_with(const std::filesystem::path& file) {
 
 // Every save puts a new file in place, so the file's identity shows whether a save happened.
 ino_t inode_of(const std::filesystem::path& file) {
-    struct stat info {};
+    struct stat info{};
     if (::stat(file.c_str(), &info) != 0) return 0;
     return info.st_ino;
 }

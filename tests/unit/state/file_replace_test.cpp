@@ -35,7 +35,7 @@ std::vector<std::string> entries(const std::filesystem::path& directory) {
 }
 
 mode_t mode_of(const std::filesystem::path& path) {
-    struct stat info {};
+    struct stat info{};
     if (::stat(path.c_str(), &info) != 0) return 0;
     return info.st_mode & 07777;
 }

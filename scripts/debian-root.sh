@@ -1,0 +1,103 @@
+#!/usr/bin/env bash
+# Runs a command (by default the README's test command) in a fresh root of another Debian
+# release, made with debootstrap from Debian's own packages, as a new user's machine would be:
+# as root, with no display and no session bus.
+#
+#   scripts/debian-root.sh RELEASE [--work-tree] [COMMAND [ARGUMENT...]]
+#
+# RELEASE is 12 or 13. The root is kept under $TM_DEBIAN_ROOTS (by default
+# ~/.cache/tallowmere/debian-roots) and reused while scripts/install-deps.sh and this script are
+# what it was made with; otherwise it is made again. Each run clones the project's committed
+# HEAD into it afresh (/src/tallowmere), so what runs there is what a user clones. With
+# --work-tree it sees this work tree itself instead, uncommitted changes included, with its own
+# build folder (build/debian-RELEASE here is build/ there), for working on a fault of that
+# release.
+#
+# Needs root (debootstrap, chroot and mount) and the network to Debian's mirror.
+set -euo pipefail
+cd "$(dirname "$0")/.."
+project=$PWD
+
+usage() {
+    echo "usage: $0 12|13 [--work-tree] [COMMAND [ARGUMENT...]]" >&2
+    exit 2
+}
+[ $# -ge 1 ] || usage
+case "$1" in
+    12) suite=bookworm ;;
+    13) suite=trixie ;;
+    *) usage ;;
+esac
+release=$1
+shift
+work_tree=false
+if [ "${1:-}" = "--work-tree" ]; then
+    work_tree=true
+    shift
+fi
+[ $# -gt 0 ] || set -- scripts/test.sh
+
+if [ "$(id -u)" -ne 0 ]; then
+    echo "$0: debootstrap, chroot and mount need root; run it as root or with sudo" >&2
+    exit 1
+fi
+if ! command -v debootstrap >/dev/null 2>&1; then
+    DEBIAN_FRONTEND=noninteractive apt-get install -y -qq debootstrap >/dev/null
+fi
+
+mirror=${TM_DEBIAN_MIRROR:-http://deb.debian.org/debian}
+roots=${TM_DEBIAN_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere/debian-roots}
+root=$roots/debian-$release
+# The root is made again whenever what it is made from changes.
+recipe=$(cat scripts/install-deps.sh scripts/debian-root.sh | sha256sum | cut -d' ' -f1)
+
+# Mounts what a running system has into the root, in a mount and process namespace of the
+# command's own: when the command ends, its processes and the mounts go with it.
+in_root() {
+    unshare --mount --pid --fork --propagation private --mount-proc="$root/proc" \
+        env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" bash -c '
+        set -e
+        mount --rbind /dev "$TM_ROOT/dev"
+        mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/dev/shm"
+        mount --rbind /sys "$TM_ROOT/sys"
+        mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/tmp"
+        mount -t tmpfs -o mode=755 tmpfs "$TM_ROOT/run"
+        if [ -n "$TM_BIND" ]; then
+            mkdir -p "$TM_ROOT/src/tallowmere" "$TM_BIND/build" "$TM_BIND_BUILD"
+            mount --bind "$TM_BIND" "$TM_ROOT/src/tallowmere"
+            mount --bind "$TM_BIND_BUILD" "$TM_ROOT/src/tallowmere/build"
+        fi
+        exec chroot "$TM_ROOT" "$@"
+    ' in-root "$@"
+}
+
+# The environment of a fresh machine's root shell: no display, no session bus.
+clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"})
+
+if [ "$(cat "$root/.tallowmere-recipe" 2>/dev/null)" != "$recipe" ]; then
+    echo "Making a Debian $release root in $root (debootstrap $suite)"
+    rm -rf --one-file-system "$root"
+    mkdir -p "$roots"
+    debootstrap --variant=minbase --include=ca-certificates,git,sudo "$suite" "$root" "$mirror" \
+        >"$roots/debian-$release.log" 2>&1 || {
+        tail -20 "$roots/debian-$release.log" >&2
+        exit 1
+    }
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    mkdir -p "$root/src/setup"
+    cp scripts/install-deps.sh "$root/src/setup/"
+    in_root "${clean_env[@]}" /src/setup/install-deps.sh
+    echo "$recipe" >"$root/.tallowmere-recipe"
+fi
+cp /etc/resolv.conf "$root/etc/resolv.conf"
+
+if $work_tree; then
+    bind=$project
+    bind_build=$project/build/debian-$release
+else
+    rm -rf --one-file-system "$root/src/tallowmere"
+    git clone --quiet --no-hardlinks "$project" "$root/src/tallowmere"
+fi
+echo "Debian $release root ($(cat "$root/etc/debian_version")): $*"
+in_root "${clean_env[@]}" bash -c 'cd /src/tallowmere && exec "$@"' run "$@"
