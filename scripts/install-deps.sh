@@ -50,6 +50,12 @@ packages=(
     hunspell-en-us hunspell-de-de
     # the accessibility bus and what a screen reader reads from it (the accessibility tests)
     at-spi2-core python3-pyatspi
+    # KDE's compositor, headless with its virtual back-end (the Wayland end-to-end tests on kwin)
+    kwin-wayland
+    # emoji in colour in titles, notifications and pages (the package depends on it too)
+    fonts-noto-color-emoji
+    # the printing end-to-end test reads the text of the PDF that Print to File wrote
+    poppler-utils
 )
 missing=()
 for package in "${packages[@]}"; do
