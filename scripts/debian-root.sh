@@ -9,9 +9,9 @@
 # ~/.cache/tallowmere/debian-roots) and reused while scripts/install-deps.sh and this script are
 # what it was made with; otherwise it is made again. Each run clones the project's committed
 # HEAD into it afresh (/src/tallowmere), so what runs there is what a user clones. With
-# --work-tree it sees this work tree itself instead, uncommitted changes included, with its own
-# build folder (build/debian-RELEASE here is build/ there), for working on a fault of that
-# release.
+# --work-tree it sees this work tree itself instead, at the same path, uncommitted changes
+# included, with a build folder of its own (build/debian-RELEASE here is build/ there), for
+# working on a fault of that release.
 #
 # Needs root (debootstrap, chroot and mount) and the network to Debian's mirror.
 set -euo pipefail
@@ -49,23 +49,28 @@ mirror=${TM_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 roots=${TM_DEBIAN_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere/debian-roots}
 root=$roots/debian-$release
 # The root is made again whenever what it is made from changes.
-recipe=$(cat scripts/install-deps.sh scripts/debian-root.sh | sha256sum | cut -d' ' -f1)
+bootstrap=(--variant=minbase --include=ca-certificates,git,sudo "$suite")
+recipe=$({ echo "${bootstrap[*]}"; cat scripts/install-deps.sh; } | sha256sum | cut -d' ' -f1)
 
 # Mounts what a running system has into the root, in a mount and process namespace of the
 # command's own: when the command ends, its processes and the mounts go with it.
 in_root() {
     unshare --mount --pid --fork --propagation private --mount-proc="$root/proc" \
-        env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" bash -c '
+        env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" TM_WORK="${work:-}" bash -c '
         set -e
         mount --rbind /dev "$TM_ROOT/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/dev/shm"
         mount --rbind /sys "$TM_ROOT/sys"
         mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/tmp"
         mount -t tmpfs -o mode=755 tmpfs "$TM_ROOT/run"
-        if [ -n "$TM_BIND" ]; then
-            mkdir -p "$TM_ROOT/src/tallowmere" "$TM_BIND/build" "$TM_BIND_BUILD"
-            mount --bind "$TM_BIND" "$TM_ROOT/src/tallowmere"
-            mount --bind "$TM_BIND_BUILD" "$TM_ROOT/src/tallowmere/build"
+        # A work tree keeps its own path there, and so does the repository it belongs to.
+        for folder in $TM_BIND; do
+            mkdir -p "$TM_ROOT$folder"
+            mount --bind "$folder" "$TM_ROOT$folder"
+        done
+        if [ -n "$TM_BIND_BUILD" ]; then
+            mkdir -p "$TM_BIND_BUILD" "$TM_ROOT$TM_WORK/build"
+            mount --bind "$TM_BIND_BUILD" "$TM_ROOT$TM_WORK/build"
         fi
         exec chroot "$TM_ROOT" "$@"
     ' in-root "$@"
@@ -79,7 +84,7 @@ if [ "$(cat "$root/.tallowmere-recipe" 2>/dev/null)" != "$recipe" ]; then
     echo "Making a Debian $release root in $root (debootstrap $suite)"
     rm -rf --one-file-system "$root"
     mkdir -p "$roots"
-    debootstrap --variant=minbase --include=ca-certificates,git,sudo "$suite" "$root" "$mirror" \
+    debootstrap "${bootstrap[@]}" "$root" "$mirror" \
         >"$roots/debian-$release.log" 2>&1 || {
         tail -20 "$roots/debian-$release.log" >&2
         exit 1
@@ -93,11 +98,16 @@ fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
 if $work_tree; then
+    work=$project
     bind=$project
+    common=$(cd "$(git rev-parse --git-common-dir)" && pwd)
+    case "$common/" in "$project"/*) ;; *) bind="$bind $common" ;; esac
     bind_build=$project/build/debian-$release
 else
-    rm -rf --one-file-system "$root/src/tallowmere"
-    git clone --quiet --no-hardlinks "$project" "$root/src/tallowmere"
+    work=/src/tallowmere
+    rm -rf --one-file-system "$root$work"
+    mkdir -p "$root/src"
+    git clone --quiet --no-hardlinks "$project" "$root$work"
 fi
 echo "Debian $release root ($(cat "$root/etc/debian_version")): $*"
-in_root "${clean_env[@]}" bash -c 'cd /src/tallowmere && exec "$@"' run "$@"
+in_root "${clean_env[@]}" bash -c 'cd "$0" && exec "$@"' "$work" "$@"
