@@ -2,7 +2,10 @@
 # Builds and runs every test: unit tests (also under ASan + UBSan), the URL conformance runner,
 # the checks of the packaging files, the fuzzers for a bounded time, the web tests in the WebKit
 # engine, and the end-to-end suite against the real shell and its .deb; those two start their
-# own virtual desktops (tests/support/desktop.mjs).
+# own virtual desktops (tests/support/desktop.mjs). Then all of it again on the other supported
+# Debian release (12 or 13), in a fresh root of its own (scripts/debian-root.sh), from the
+# committed HEAD; TM_OTHER_RELEASE=0 leaves that out.
+# With --this-release, all of it on this system only.
 # With --quick, the few-minute loop: the checks before the test build, the test build with
 # clang-tidy on the core, the unit tests and the web tests; no sanitizers, fuzzers, packaging
 # or end-to-end suite.
@@ -10,12 +13,17 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$PWD
 tier=full
+other_release=true
 if [ "${1:-}" = "--quick" ]; then
     tier=quick
+    other_release=false
+elif [ "${1:-}" = "--this-release" ]; then
+    other_release=false
 elif [ $# -ne 0 ]; then
-    echo "usage: $0 [--quick]" >&2
+    echo "usage: $0 [--quick | --this-release]" >&2
     exit 2
 fi
+if [ "${TM_OTHER_RELEASE:-1}" = 0 ]; then other_release=false; fi
 jobs=2
 fuzz_seconds=${TM_FUZZ_SECONDS:-30}
 
@@ -83,6 +91,18 @@ if [ "$tier" = full ]; then
     run e2e tests/e2e/run.sh "$root/build/test/shell/src/platform/gtk/tallowmere"
 fi
 
+if $other_release; then
+    release=$(. /etc/os-release && echo "$VERSION_ID")
+    other=$((release == 12 ? 13 : 12))
+    step "Every suite again on Debian $other, in a fresh root (scripts/debian-root.sh $other)"
+    if [ -n "$(git status --porcelain --untracked-files=no)" ]; then
+        echo "(the root runs the committed HEAD: this work tree's uncommitted changes are not in it)"
+    fi
+    sudo=""
+    if [ "$(id -u)" -ne 0 ]; then sudo=sudo; fi
+    run "debian-$other" $sudo scripts/debian-root.sh "$other" scripts/test.sh --this-release
+fi
+
 echo
 if ((${#failures[@]})); then
     echo "FAILED: ${failures[*]}"
@@ -90,6 +110,8 @@ if ((${#failures[@]})); then
 fi
 if [ "$tier" = quick ]; then
     echo "The quick tier passed (no sanitizers, fuzzers, packaging or end-to-end tests)."
+elif $other_release; then
+    echo "All test suites passed, on Debian 12 and on Debian 13."
 else
-    echo "All test suites passed."
+    echo "All test suites passed on this system."
 fi
