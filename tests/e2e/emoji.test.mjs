@@ -22,7 +22,10 @@ const PATH = '/schedules/emoji';
 async function colouredShare(world, file, { left, top, width, height }) {
   const box = `${Math.round(width)}x${Math.round(height)}+${Math.round(left)}+${Math.round(top)}`;
   const out = await world.x.exec('convert', [file, '-crop', box, '+repage', '-fx', '(max(r,max(g,b))-min(r,min(g,b)))>0.25', '-format', '%[fx:mean]', 'info:']);
-  return Number(out.trim());
+  // ImageMagick 7 puts a stray line of its own before the answer.
+  const share = Number(out.trim().split('\n').pop());
+  assert.ok(Number.isFinite(share), `ImageMagick measured the box ${box} (it said "${out.trim()}")`);
+  return share;
 }
 
 test('emoji: whole in the window title and a notification, in colour on the page', { timeout: 90000 }, async (t) => {
