@@ -13,11 +13,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import path from 'node:path';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { APP_ID, TestWorld } from '../support/world.mjs';
-import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
+import { COMMANDS_PATH, TITLES, drivenPage } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
+const run = promisify(execFile);
 const settings = buildSettings();
 const DOMAIN = settings.serviceDomain;
 const OFFLINE_TITLE = `${settings.productName} \u2014 Offline`;
@@ -343,6 +347,61 @@ test('window.print(): the print dialog opens for the window and Escape closes it
   assert.ok(shell.running, 'the shell still runs');
   const log = await readFile(shell.logFile, 'utf8');
   assert.doesNotMatch(log, /CRITICAL/, 'no critical warning (a dialog destroyed twice, ...)');
+});
+
+// Printing to a file as a user does: in the real print dialog, GTK's own "Print to File"
+// printer, PDF, a name in the test's folder, Print. The PDF holds the page's text.
+test('window.print() to a PDF file through the print dialog keeps the schedule\'s text', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  const schedulePath = '/schedules/week';
+  world.standIn.setServicePage(DOMAIN, schedulePath, drivenPage({
+    title: TITLES.schedule('week'),
+    body: `<main class="content"><h1>Week 12 roster</h1>
+<p>Ana Ortega: early shift, Tuesday 06:00 to 14:00</p><p>Bo Lindqvist: night shift, Friday</p></main>`
+  }));
+  await world.writeState({ lastUrl: `https://${DOMAIN}${schedulePath}`, zoom: null });
+  const shell = world.launch();
+  const win = await world.mainWindow(shell);
+  const page = await world.standIn.waitForDriver((u) => u.pathname === schedulePath, { what: 'the schedule page' });
+  await world.standIn.waitForReport((u, r) => u.pathname === schedulePath && r.kind === 'load', {
+    what: 'the schedule page loaded'
+  });
+  const printed = page.queueAction({ op: 'run', script: 'window.print(); return "printed";' });
+  const dialog = await printDialog(world, shell, win.id);
+  const others = async () => (await world.x.appWindows(shell.wmClass)).filter((w) => w.viewable && w.id !== win.id && w.id !== dialog.id);
+  // The dialog's General tab: the printer list at the top, the file printer's own options (its
+  // file, its format) below it once that printer is chosen.
+  const at = (left, top) => ({ left, top, width: 0, height: 0 });
+  await world.clickAt(dialog.id, at(84, 92));
+  const chooser = await waitFor(async () => {
+    await world.clickAt(dialog.id, at(158, 286));
+    return (await others())[0] ?? (await sleep(500), null);
+  }, { what: 'the file chooser of "Print to File"', last: async () => (await world.screenshot(dialog.id, 'print to file dialog', { timeout: 0 })).file });
+  const file = path.join(world.root, 'week-12.pdf');
+  await world.x.key(chooser.id, 'ctrl+a');
+  await world.x.exec('xdotool', ['type', '--delay', '10', file]);
+  await world.x.key(chooser.id, 'Return');
+  await waitFor(async () => (await others()).length === 0, { what: 'the file chooser to close' });
+  // The chooser gives the keyboard back to the file button; the format's choices come next.
+  await world.x.key(dialog.id, 'Tab');
+  await world.x.key(dialog.id, 'space');
+  await world.screenshot(dialog.id, 'print to file', { timeout: 3000 });
+  const { width, height } = await world.x.info(dialog.id);
+  await world.clickAt(dialog.id, at(width - 44, height - 29));
+  await waitFor(async () => !(await world.x.appWindows(shell.wmClass)).some((w) => w.id === dialog.id && w.viewable), {
+    what: 'the print dialog to close'
+  });
+  assert.deepEqual(answer(await page.outcomeOf(printed)), { value: 'printed' });
+  // The file is written while the engine prints; its text is whole once poppler reads it.
+  const text = await waitFor(async () => {
+    const out = await run('pdftotext', [file, '-']).then((r) => r.stdout, () => '');
+    return out.includes('night shift') ? out : null;
+  }, { what: 'the PDF with the schedule\'s text', last: () => run('ls', ['-l', world.root]).then((r) => r.stdout) });
+  assert.equal((await readFile(file)).subarray(0, 5).toString(), '%PDF-', 'the file is a PDF');
+  for (const line of ['Week 12 roster', 'Ana Ortega: early shift, Tuesday 06:00 to 14:00', 'Bo Lindqvist: night shift, Friday']) {
+    assert.match(text.replace(/[ \t]+/g, ' '), new RegExp(line), `the PDF holds "${line}"`);
+  }
+  assert.ok(shell.running, 'the shell still runs');
 });
 
 // The desktop's title-bar double-click setting and what the call does to a normal window,

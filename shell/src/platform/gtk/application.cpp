@@ -193,7 +193,7 @@ void shell_application_init(ShellApplication* self) {
 }  // namespace
 
 int run_application(int argc, char** argv) {
-    const bool gpu_compositing = prefer_cpu_rendering_without_gpu();
+    const bool gpu_compositing = choose_rendering_for_this_machine();
     GObject* application = G_OBJECT(g_object_new(shell_application_get_type(),           //
                                                  "application-id",                       //
                                                  std::string(settings::app_id).c_str(),  //

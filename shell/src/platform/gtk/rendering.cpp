@@ -1,45 +1,60 @@
 #include "platform/gtk/rendering.h"
 
 #include <cstring>
+#include <string>
+
+#include "lifecycle/rendering_choice.h"
 
 namespace tallowmere::gtk {
-
-bool gpu_compositing_available() {
-    GDir* dri = g_dir_open("/dev/dri", 0, nullptr);
-    if (dri == nullptr) return false;
-    bool found = false;
-    while (const char* name = g_dir_read_name(dri)) {
-        if (std::strncmp(name, "renderD", 7) == 0) {
-            found = true;
-            break;
-        }
-    }
-    g_dir_close(dri);
-    return found;
-}
-
 namespace {
 
-struct Choice {
-    const char* variable;
-    const char* value;
-};
-constexpr Choice cpu_rendering[] = {{"GDK_DEBUG", "gl-disable"},
-                                    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+// The name of the kernel driver bound to a render node; empty where /sys does not tell.
+std::string render_node_driver(const char* node) {
+    const std::string link = std::string("/sys/class/drm/") + node + "/device/driver";
+    gchar* target = g_file_read_link(link.c_str(), nullptr);
+    if (target == nullptr) return {};
+    gchar* name = g_path_get_basename(target);
+    std::string driver(name);
+    g_free(name);
+    g_free(target);
+    return driver;
+}
+
+RenderingFacts facts_of_this_machine() {
+    RenderingFacts facts;
+    if (GDir* dri = g_dir_open("/dev/dri", 0, nullptr)) {
+        while (const char* name = g_dir_read_name(dri)) {
+            if (std::strncmp(name, "renderD", 7) == 0)
+                facts.render_node_drivers.push_back(render_node_driver(name));
+        }
+        g_dir_close(dri);
+    }
+    facts.nvidia_module_loaded = g_file_test("/proc/driver/nvidia/version", G_FILE_TEST_EXISTS) ||
+                                 g_file_test("/sys/module/nvidia", G_FILE_TEST_EXISTS);
+    for (std::string_view variable : rendering_variables()) {
+        const std::string name(variable);
+        if (g_getenv(name.c_str()) != nullptr) facts.variables_set.push_back(name);
+    }
+    return facts;
+}
 
 }  // namespace
 
-bool prefer_cpu_rendering_without_gpu() {
-    if (gpu_compositing_available()) return true;
-    for (const Choice& choice : cpu_rendering) g_setenv(choice.variable, choice.value, FALSE);
-    return false;
+bool choose_rendering_for_this_machine() {
+    const RenderingChoice choice = choose_rendering(facts_of_this_machine());
+    for (const RenderingVariable& variable : choice.variables) {
+        g_setenv(std::string(variable.name).c_str(), std::string(variable.value).c_str(), FALSE);
+    }
+    return choice.gpu_compositing;
 }
 
 void leave_rendering_to_launched_apps(GAppLaunchContext* context) {
     if (context == nullptr) return;
-    for (const Choice& choice : cpu_rendering) {
-        if (g_strcmp0(g_getenv(choice.variable), choice.value) == 0)
-            g_app_launch_context_unsetenv(context, choice.variable);
+    for (const RenderingVariable& variable : shell_rendering_variables()) {
+        const std::string name(variable.name);
+        const char* value = g_getenv(name.c_str());
+        if (value != nullptr && value == variable.value)
+            g_app_launch_context_unsetenv(context, name.c_str());
     }
 }
 
