@@ -2,10 +2,12 @@
 // its own module.  What every one gives: { compositor, env (WAYLAND_DISPLAY, XDG_RUNTIME_DIR),
 // stop() }, and the ways to look and act that compositor has (see its module).
 
+import { startKWin } from './kwin.mjs';
 import { startMutter } from './mutter.mjs';
 import { startWeston } from './weston.mjs';
 
 const COMPOSITORS = {
+  kwin: startKWin,
   mutter: startMutter,
   weston: startWeston
 };
