@@ -1,5 +1,7 @@
 #include "platform/gtk/rendering.h"
 
+#include <gtk/gtk.h>
+
 #include <cstring>
 
 namespace tallowmere::gtk {
@@ -24,8 +26,15 @@ struct Choice {
     const char* variable;
     const char* value;
 };
-constexpr Choice cpu_rendering[] = {{"GDK_DEBUG", "gl-disable"},
-                                    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
+// GTK 4.16 moved the switch from GDK_DEBUG to GDK_DISABLE, where Vulkan, which it would try
+// next, has to be named too for GTK to draw with cairo.
+constexpr Choice cpu_rendering[] = {
+#if GTK_CHECK_VERSION(4, 16, 0)
+    {"GDK_DISABLE", "gl,vulkan"},
+#else
+    {"GDK_DEBUG", "gl-disable"},
+#endif
+    {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}};
 
 }  // namespace
 
