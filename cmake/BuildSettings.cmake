@@ -18,6 +18,8 @@ set(TM_VERSION "${PROJECT_VERSION}")
 set(TM_APP_ID "com.tallowmere.desktop")
 set(TM_PACKAGE_NAME "tallowmere-desktop")
 set(TM_AUTHORS "Tallowmere Inc.")
+# The authors as software catalogues know them: a reverse-DNS name of their own domain.
+set(TM_DEVELOPER_ID "com.tallowmere")
 set(TM_DESCRIPTION "Tallowmere for macOS and Windows")
 set(TM_DEEP_LINK_SCHEME "tallowmere")
 # Scheme under which the shell serves its own assets (the launch page) to its web views.

@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """`cmake --install` into a prefix of its own: the files land where the desktop looks for them,
 under the names the app id gives them, and nothing else lands; the desktop entry and the
-AppStream metainfo pass their validators without a single remark and carry the identity the
+AppStream metainfo pass their validators without a single remark (bar the one an AppStream
+older than 1.0 makes about the newer <developer> element) and carry the identity the
 build was configured with; every theme icon is the size its folder says.
 
     install_test.py <build dir>
@@ -55,13 +56,33 @@ class InstallTest(unittest.TestCase):
         self.assertEqual(found, expected)
         self.assertTrue(os.access(os.path.join(self.root, "bin", self.settings["executable"]), os.X_OK))
 
+    def appstream_remark(self):
+        """The one remark appstreamcli --pedantic may make about the metainfo: none from
+        AppStream 1.0 on; before 1.0 (Debian 12's 0.16) it does not know <developer>, the element
+        1.0 takes in place of <developer_name>, and says so about that line."""
+        _, version = support.output_of(["appstreamcli", "--version"])
+        if int(version.split()[-1].split(".")[0]) >= 1:
+            return None
+        with open(self.metainfo_path, encoding="utf-8") as f:
+            line = next(n for n, text in enumerate(f, 1) if text.lstrip().startswith("<developer "))
+        return f"I: {self.settings['appId']}:{line}: unknown-tag developer"
+
     def test_validators_have_nothing_to_say(self):
+        remark = self.appstream_remark()
+        verdict = "\u2714 Validation was successful."
+        of_file = verdict
+        of_tree = verdict
+        if remark:
+            verdict = "\u2714 Validation was successful: infos: 1"
+            of_file = f"{remark}\n\n{verdict}"
+            # validate-tree names the file above its remarks.
+            of_tree = f"{self.settings['appId']}.metainfo.xml\n  {remark}\n\n{verdict}"
         validators = [
             ("desktop entry", ["desktop-file-validate", self.entry_path], ""),
             ("metainfo", ["appstreamcli", "validate", "--no-net", "--pedantic", self.metainfo_path],
-             "\u2714 Validation was successful."),
+             of_file),
             ("installed tree", ["appstreamcli", "validate-tree", "--no-net", "--pedantic", self.root],
-             "\u2714 Validation was successful."),
+             of_tree),
         ]
         for name, command, quiet in validators:
             with self.subTest(name):
@@ -97,7 +118,8 @@ class InstallTest(unittest.TestCase):
             ("id", text("id"), s["appId"]),
             ("name", text("name"), s["productName"]),
             ("summary", text("summary"), s["description"]),
-            ("developer", text("developer_name"), s["authors"]),
+            ("developer", text("developer/name"), s["authors"]),
+            ("developer id", root.find("developer").get("id"), s["developerId"]),
             ("launchable", text("launchable[@type='desktop-id']"), f"{s['appId']}.desktop"),
             ("scheme", text("provides/mediatype"), f"x-scheme-handler/{s['deepLinkScheme']}"),
             ("binary", text("provides/binary"), s["executable"]),

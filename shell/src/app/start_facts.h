@@ -10,12 +10,12 @@ namespace tallowmere {
 struct StartFacts {
     // The app's data folder; nothing where the desktop names none, and the shell then keeps
     // nothing across runs.
-    std::optional<std::filesystem::path> data_folder{};
+    std::optional<std::filesystem::path> data_folder = std::nullopt;
     // In a sandbox (Flatpak) the app cannot write the desktop's autostart folder, and asks the
     // desktop to start it at login instead.
     bool in_sandbox = false;
     // The executable the process runs, as installed; nothing when it cannot be told.
-    std::optional<std::filesystem::path> executable{};
+    std::optional<std::filesystem::path> executable = std::nullopt;
     // Whether Platform::work_areas gives work areas and windows go where their options place
     // them (X11); false where it gives whole monitors and the compositor alone places windows
     // (Wayland).

@@ -17,6 +17,8 @@ struct RenderingFacts {
     bool nvidia_module_loaded = false;
     // The rendering variables (of rendering_variables()) that are set in the environment.
     std::vector<std::string> variables_set{};
+    // GTK is 4.16 or later, where GDK_DISABLE took over from GDK_DEBUG's gl-disable.
+    bool toolkit_reads_gdk_disable = false;
 };
 
 struct RenderingVariable {

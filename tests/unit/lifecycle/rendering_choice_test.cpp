@@ -67,6 +67,7 @@ TEST(RenderingChoice, AVariableTheUserSetLeavesThatPartToTheUser) {
         {none, "WEBKIT_SKIA_ENABLE_CPU_RENDERING", {{"GDK_DEBUG", "gl-disable"}}},
         {none, "GDK_DEBUG", {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
         {none, "GSK_RENDERER", {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
+        {none, "GDK_DISABLE", {{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}},
         {nvidia, "WEBKIT_DISABLE_DMABUF_RENDERER", {}},
         {nvidia, "WEBKIT_DMABUF_RENDERER_FORCE_SHM", {}},
         {nvidia, "WEBKIT_DISABLE_COMPOSITING_MODE", {}},
@@ -85,17 +86,27 @@ TEST(RenderingChoice, AVariableTheUserSetLeavesThatPartToTheUser) {
     }
 }
 
+TEST(RenderingChoice, GtkFrom416OnIsKeptOffOpenGLAndVulkanThroughGdkDisable) {
+    RenderingFacts facts;
+    facts.toolkit_reads_gdk_disable = true;
+    EXPECT_EQ(chosen(facts),
+              (Variables{{"GDK_DISABLE", "gl,vulkan"}, {"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
+    facts.variables_set = {"GDK_DEBUG"};
+    EXPECT_EQ(chosen(facts), (Variables{{"WEBKIT_DISABLE_DMABUF_RENDERER", "1"}}));
+}
+
 TEST(RenderingChoice, TheGlueAsksForEveryVariableTheChoiceReadsAndCanUndoWhatItSets) {
     const auto asked = rendering_variables();
     const auto is_asked = [&](std::string_view name) {
         return std::ranges::find(asked, name) != asked.end();
     };
-    for (const char* name : {"GDK_DEBUG", "GSK_RENDERER", "WEBKIT_DISABLE_DMABUF_RENDERER",
-                             "WEBKIT_DMABUF_RENDERER_FORCE_SHM", "WEBKIT_DISABLE_COMPOSITING_MODE",
-                             "WEBKIT_SKIA_ENABLE_CPU_RENDERING"})
+    for (const char* name : {"GDK_DEBUG", "GDK_DISABLE", "GSK_RENDERER",
+                             "WEBKIT_DISABLE_DMABUF_RENDERER", "WEBKIT_DMABUF_RENDERER_FORCE_SHM",
+                             "WEBKIT_DISABLE_COMPOSITING_MODE", "WEBKIT_SKIA_ENABLE_CPU_RENDERING"})
         EXPECT_TRUE(is_asked(name)) << name;
     const auto undone = shell_rendering_variables();
-    for (const RenderingFacts& facts : {RenderingFacts{}, RenderingFacts{{"nvidia"}, true, {}}}) {
+    for (const RenderingFacts& facts : {RenderingFacts{}, RenderingFacts{{}, false, {}, true},
+                                        RenderingFacts{{"nvidia"}, true, {}}}) {
         for (const RenderingVariable& set : choose_rendering(facts).variables) {
             EXPECT_TRUE(std::ranges::any_of(undone,
                                             [&](const RenderingVariable& v) {

@@ -1,4 +1,4 @@
-// IDNA beyond what the WPT data covers: the rules this code adds on top of ICU 72, and the
+// IDNA beyond what the WPT data covers: the rules this code adds on top of ICU, and the
 // processing of long domains in runs of labels.
 #include <gtest/gtest.h>
 

@@ -1,14 +1,14 @@
 // The URL parser against the Web Platform Tests' URL data: every case of urltestdata.json,
 // toascii.json, IdnaTestV2.json and the UTF-8 entries of percent-encoding.json.
 #include <gtest/gtest.h>
+#include <unicode/uchar.h>
 
 #include <string>
-#include <utility>
 #include <vector>
 
 #include "url/url.h"
 #include "url_wpt_case.h"
-#include "url_wpt_icu72_skips.h"
+#include "url_wpt_icu_skips.h"
 
 namespace tallowmere::url {
 namespace {
@@ -38,38 +38,58 @@ std::vector<std::string> host_case_differences(const json& test) {
     return differences;
 }
 
-const char* skip_reason(const std::string& input) {
-    for (const auto& group : wpt::icu72_skipped_host_cases()) {
-        if (group.inputs.contains(input)) return group.reason;
+// The Unicode version of the ICU the parser runs with, which decides the listed cases.
+wpt::UnicodeVersion icu_unicode_version() {
+    UVersionInfo version;
+    u_getUnicodeVersion(version);
+    return {version[0], version[1]};
+}
+
+const wpt::SkippedHostCases* skip_group(const std::string& input) {
+    for (const auto& group : wpt::icu_skipped_host_cases()) {
+        if (group.inputs.contains(input)) return &group;
     }
     return nullptr;
 }
 
-// Runs every host case of a file; a case on the skip list must still fail, so the list cannot
-// keep cases that pass.  Returns how many cases ran and how many of them were skipped.
-std::pair<int, int> run_host_cases(const std::string& file) {
-    const auto tests = wpt::load_json(kWptDir + "/" + file);
+struct HostCaseCounts {
     int checked = 0;
-    int skipped = 0;
+    int listed = 0;   // on the skip list, whatever the ICU
+    int skipped = 0;  // listed, and this ICU's Unicode is older than the group's
+};
+
+// Runs every host case of a file.  A listed case must still fail while the ICU is older than its
+// group's Unicode version, so the list cannot keep cases that pass; from that version on it is
+// checked like any other case.
+HostCaseCounts run_host_cases(const std::string& file) {
+    const auto tests = wpt::load_json(kWptDir + "/" + file);
+    const auto unicode = icu_unicode_version();
+    HostCaseCounts counts;
     for (const auto& test : tests) {
         if (!test.is_object()) continue;
         const auto input = test.at("input").get<std::string>();
         // An empty host cannot be put into a URL to test it.
         if (input.empty()) continue;
-        ++checked;
+        ++counts.checked;
         const auto differences = host_case_differences(test);
-        if (const char* reason = skip_reason(input)) {
-            ++skipped;
+        const auto* group = skip_group(input);
+        if (group != nullptr) ++counts.listed;
+        if (group != nullptr && unicode < group->passes_from) {
+            ++counts.skipped;
             EXPECT_FALSE(differences.empty())
                 << file << " input <" << input << "> passes now; take it off the skip list ("
-                << reason << ")";
+                << group->reason << ")";
             continue;
         }
+        const std::string listed_as =
+            group != nullptr
+                ? std::string(" (listed to pass from this Unicode on: ") + group->reason + ")"
+                : "";
         for (const auto& difference : differences) {
-            ADD_FAILURE() << file << " input <" << input << ">: " << difference;
+            ADD_FAILURE() << file << " input <" << input << ">: " << difference << listed_as;
         }
     }
-    return {checked, skipped};
+    return counts;
 }
 
 TEST(UrlWpt, EveryUrlTestDataCasePasses) {
@@ -88,15 +108,15 @@ TEST(UrlWpt, EveryUrlTestDataCasePasses) {
 }
 
 TEST(UrlWpt, EveryToAsciiCasePassesBarTheIcuSkips) {
-    const auto [checked, skipped] = run_host_cases("toascii.json");
-    EXPECT_GT(checked, 80);
-    EXPECT_EQ(skipped, 7);
+    const auto counts = run_host_cases("toascii.json");
+    EXPECT_GT(counts.checked, 80);
+    EXPECT_EQ(counts.listed, 7);
 }
 
 TEST(UrlWpt, EveryIdnaTestV2CasePassesBarTheIcuSkips) {
-    const auto [checked, skipped] = run_host_cases("IdnaTestV2.json");
-    EXPECT_GT(checked, 2600);
-    EXPECT_EQ(skipped, 74);
+    const auto counts = run_host_cases("IdnaTestV2.json");
+    EXPECT_GT(counts.checked, 2600);
+    EXPECT_EQ(counts.listed, 74);
 }
 
 // The same text goes into the query and the fragment of a special URL; with UTF-8 both come

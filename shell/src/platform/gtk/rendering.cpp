@@ -1,5 +1,7 @@
 #include "platform/gtk/rendering.h"
 
+#include <gtk/gtk.h>
+
 #include <cstring>
 #include <string>
 
@@ -31,6 +33,9 @@ RenderingFacts facts_of_this_machine() {
     }
     facts.nvidia_module_loaded = g_file_test("/proc/driver/nvidia/version", G_FILE_TEST_EXISTS) ||
                                  g_file_test("/sys/module/nvidia", G_FILE_TEST_EXISTS);
+    facts.toolkit_reads_gdk_disable =
+        gtk_get_major_version() > 4 ||
+        (gtk_get_major_version() == 4 && gtk_get_minor_version() >= 16);
     for (std::string_view variable : rendering_variables()) {
         const std::string name(variable);
         if (g_getenv(name.c_str()) != nullptr) facts.variables_set.push_back(name);

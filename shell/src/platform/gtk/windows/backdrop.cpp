@@ -88,7 +88,11 @@ void paint(Backdrop& backdrop, WebKitWebView* web_view) {
     char css[96];
     std::snprintf(css, sizeof css, "window.%s { background-color: #%02x%02x%02x; }", backdrop_class,
                   colour.red, colour.green, colour.blue);
+#if GTK_CHECK_VERSION(4, 12, 0)
+    gtk_css_provider_load_from_string(backdrop.style, css);
+#else
     gtk_css_provider_load_from_data(backdrop.style, css, -1);
+#endif
 }
 
 void on_preference_changed(GtkSettings*, GParamSpec*, gpointer web_view) {

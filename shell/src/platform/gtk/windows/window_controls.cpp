@@ -98,7 +98,11 @@ void add_focus_key(GtkWindow* window, GtkWidget* band) {
 GtkCssProvider* install_window_controls_style(GdkDisplay* display) {
     GtkCssProvider* provider = gtk_css_provider_new();
     const std::string css = controls_css();
+#if GTK_CHECK_VERSION(4, 12, 0)
+    gtk_css_provider_load_from_string(provider, css.c_str());
+#else
     gtk_css_provider_load_from_data(provider, css.c_str(), static_cast<gssize>(css.size()));
+#endif
     gtk_style_context_add_provider_for_display(display, GTK_STYLE_PROVIDER(provider),
                                                GTK_STYLE_PROVIDER_PRIORITY_APPLICATION);
     return provider;

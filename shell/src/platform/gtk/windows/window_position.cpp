@@ -68,6 +68,9 @@ struct MoveWatch {
     gpointer data;
 };
 
+// GTK 4.18 deprecates its X11 interface without a successor; the X server alone tells where a
+// window went and which parts of each screen the panels leave free.
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 gboolean on_xevent(GdkX11Display* display, gpointer event, gpointer data) {
     const auto* xevent = static_cast<const XEvent*>(event);
     if (xevent->type == ConfigureNotify) {
@@ -78,6 +81,7 @@ gboolean on_xevent(GdkX11Display* display, gpointer event, gpointer data) {
     }
     return FALSE;  // GTK handles the event as usual
 }
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 void free_watch(gpointer data, GClosure*) {
     delete static_cast<MoveWatch*>(data);
@@ -105,6 +109,7 @@ void move_window(GtkWindow* window, Point position) {
     XFlush(x11->display);
 }
 
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     // Elsewhere no application chooses its place, but sizes still have to fit the screen.
     if (!GDK_IS_X11_DISPLAY(display)) return monitor_geometries(display);
@@ -124,6 +129,7 @@ std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     }
     return areas;
 }
+G_GNUC_END_IGNORE_DEPRECATIONS
 
 bool display_places_windows(GdkDisplay* display) {
     return GDK_IS_X11_DISPLAY(display);
@@ -141,6 +147,7 @@ std::optional<Point> window_position(GtkWindow*) {
     return std::nullopt;
 }
 void move_window(GtkWindow*, Point) {}
+G_GNUC_BEGIN_IGNORE_DEPRECATIONS
 std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     return monitor_geometries(display);
 }

@@ -1,26 +1,37 @@
-// Host cases of toascii.json and IdnaTestV2.json that the system ICU (72, Unicode 15.0) cannot
-// pass: the data follows UTS #46 for Unicode 17.0.  The web engine resolves hosts with the same
-// ICU, so the parser agrees with it on all of them.  The tests check that each listed case still
-// fails, so the list shrinks when ICU is updated.
+// Host cases of toascii.json and IdnaTestV2.json whose expected output follows a Unicode version
+// newer than the system ICU implements: the data follows UTS #46 for Unicode 17.0, Debian 12's
+// ICU 72 implements Unicode 15.0 and Debian 13's ICU 76 Unicode 16.0.  The web engine resolves
+// hosts with the same ICU, so the parser agrees with it on all of them.  Each group names the
+// Unicode version that brings its cases: with an older ICU they must still fail, with that one or
+// a newer one they must pass, so no group outlives the ICU that fixes it.
 #pragma once
 
+#include <compare>
 #include <set>
 #include <string>
 #include <vector>
 
 namespace tallowmere::url::wpt {
 
+struct UnicodeVersion {
+    int major;
+    int minor;
+    auto operator<=>(const UnicodeVersion&) const = default;
+};
+
 struct SkippedHostCases {
+    UnicodeVersion passes_from;
     const char* reason;
     std::set<std::string> inputs;
 };
 
-inline const std::vector<SkippedHostCases>& icu72_skipped_host_cases() {
+inline const std::vector<SkippedHostCases>& icu_skipped_host_cases() {
     static const std::vector<SkippedHostCases> groups = {
         {
-            // U+1E9E LATIN CAPITAL LETTER SHARP S maps to "ß" since Unicode 15.1; ICU 72 implements
-            // Unicode 15.0 and maps it to "ss".
-            "U+1E9E maps to \"ß\" since Unicode 15.1 (ICU 72: \"ss\")",
+            {15, 1},
+            // U+1E9E LATIN CAPITAL LETTER SHARP S maps to "ß" since Unicode 15.1; Unicode 15.0
+            // maps it to "ss".
+            "U+1E9E maps to \"ß\" since Unicode 15.1 (Unicode 15.0: \"ss\")",
             {
                 "\u1E9E.com",
                 "\u1E9E.foo.com",
@@ -29,9 +40,10 @@ inline const std::vector<SkippedHostCases>& icu72_skipped_host_cases() {
             },
         },
         {
+            {16, 0},
             // Georgian capital letters (U+10A0..U+10C5, U+10C7, U+10CD) map to their small forms
-            // since Unicode 16.0; ICU 72 disallows them.
-            "Georgian capitals map to small letters since Unicode 16.0 (ICU 72: disallowed)",
+            // since Unicode 16.0; before, they were disallowed.
+            "Georgian capitals map to small letters since Unicode 16.0 (before: disallowed)",
             {
                 "=\u0338\u1899>\u0338.\u1109\u1169\u11BE-\u1874\u10A0",
                 "\u2260\u1899\u226F.\uC1A3-\u1874\u10A0",
@@ -89,11 +101,11 @@ inline const std::vector<SkippedHostCases>& icu72_skipped_host_cases() {
             },
         },
         {
+            {16, 0},
             // Code points that Unicode 16.0 turned from disallowed into mapped (U+04C0, U+2132,
             // U+2183, the compatibility ideographs U+2F868, U+2F874, U+2F91F, U+2F95F, U+2F9BF) or
-            // ignored (U+115F, U+1160, U+FFA0, U+17B4, U+180E, U+206B, U+1D175); ICU 72 disallows
-            // them.
-            "disallowed until Unicode 16.0, now mapped or ignored (ICU 72: disallowed)",
+            // ignored (U+115F, U+1160, U+FFA0, U+17B4, U+180E, U+206B, U+1D175).
+            "disallowed until Unicode 16.0, now mapped or ignored",
             {
                 "look\u180Eout.net",
                 "look\u206Bout.net",
@@ -119,9 +131,10 @@ inline const std::vector<SkippedHostCases>& icu72_skipped_host_cases() {
             },
         },
         {
+            {17, 0},
             // Code points first assigned in Unicode 17.0 (CJK Extension J: U+32931, U+32B9A), which
-            // ICU 72 sees as unassigned and so disallowed.
-            "assigned in Unicode 17.0 (ICU 72: unassigned, so disallowed)",
+            // an older ICU sees as unassigned and so disallowed.
+            "assigned in Unicode 17.0 (before: unassigned, so disallowed)",
             {
                 "\U0003293120.\u97F3.\uA8661.",
                 "\U00032B9A9\uA369\u17D3.ss",
