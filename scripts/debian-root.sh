@@ -58,6 +58,9 @@ in_root() {
     unshare --mount --pid --fork --propagation private --mount-proc="$root/proc" \
         env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" TM_WORK="${work:-}" bash -c '
         set -e
+        # The root made a mount of its own: the web engine'"'"'s sandbox (bwrap) remounts "/" and
+        # fails on a directory that is not a mount.
+        mount --rbind "$TM_ROOT" "$TM_ROOT"
         mount --rbind /dev "$TM_ROOT/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/dev/shm"
         mount --rbind /sys "$TM_ROOT/sys"
