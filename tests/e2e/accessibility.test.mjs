@@ -14,6 +14,12 @@ import { waitFor } from '../support/wait.mjs';
 // button's as GNOME apps call theirs.
 const BUTTONS = ['Close', 'Minimize', 'Maximize', 'Main Menu'];
 const TOP_MENUS = ['Tallowmere', 'File', 'Help'];
+// A plain button's role as a screen reader reads it: "push button" until at-spi2-core 2.56,
+// "button" from then on.
+const PUSH_BUTTON = '(push )?button';
+// Any button that presses (the menu button is a push button with GTK 4.8, a toggle with 4.18).
+const ANY_BUTTON = '(push |toggle )?button';
+const roleIs = (pattern) => (n) => new RegExp(`^${pattern}$`).test(n.role);
 
 // The shell's application on the bus, once its tree holds what `ready` asks for.
 async function shellTree(world, shell, ready, what) {
@@ -43,7 +49,7 @@ test('the window controls and the menu button are named buttons with a press act
   for (const name of BUTTONS) {
     const nodes = named(app, name);
     // What the user reaches: a button that takes the focus and has a press action.
-    const pressable = nodes.filter((n) => /^(push|toggle) button$/.test(n.role) && n.states.includes('focusable') && n.actions.includes('click'));
+    const pressable = nodes.filter((n) => roleIs(ANY_BUTTON)(n) && n.states.includes('focusable') && n.actions.includes('click'));
     assert.equal(pressable.length, 1, `one focusable button named ${name} with a press action: ${JSON.stringify(nodes)}`);
   }
 });
@@ -52,7 +58,7 @@ const maximized = async (world, win) => (await world.x.wmState(win.id)).includes
 const minimized = async (world, win) => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_HIDDEN');
 // The open menus as a screen reader meets them: a menu named after the button, holding the top
 // menus as menu items (GTK 4.8 gives no node but the window the "showing" state, and a closed
-// menu leaves the tree), below the button, which says it is expanded.
+// menu leaves the tree), below the button, which says it is expanded; every item reads its label.
 const openMenus = async (world, shell) => {
   const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
   const menus = findNodes(app ?? {}, (n) => n.role === 'menu');
@@ -62,7 +68,8 @@ const openMenus = async (world, shell) => {
 };
 const menusShown = async (world, shell) => {
   const { menus, expanded } = await openMenus(world, shell);
-  return expanded && menus.some((m) => m.name === 'Main Menu' && TOP_MENUS.every((name) => m.items.includes(name)));
+  return expanded && menus.some((m) => m.name === 'Main Menu' && TOP_MENUS.every((name) => m.items.includes(name)))
+    && menus.every((m) => m.items.every((name) => name !== ''));
 };
 
 // The keyboard: F6 takes the focus from the page to the controls, Tab goes on among them until
@@ -87,7 +94,7 @@ const WAYS = [
   {
     way: 'the accessible action',
     press: async (world, win, name) => {
-      const outcome = await world.accessibleAction('push button', name, 'click');
+      const outcome = await world.accessibleAction(ANY_BUTTON, name, 'click');
       assert.ok(outcome.done, `the action of ${name}: ${JSON.stringify(outcome)}`);
     }
   }
@@ -116,13 +123,16 @@ for (const { way, press } of WAYS) {
   });
 }
 
-// The engine puts the page's tree under the web view only through the accessible API GTK has
-// from 4.10 on. With an older GTK the web process is connected to the accessibility bus (with
-// or without its sandbox), yet the web view has no children and no application on the bus holds
-// the page: there is nothing the shell can hand a screen reader.
-const gtkVersion = execFileSync('pkg-config', ['--modversion', 'gtk4'], { encoding: 'utf8' }).trim();
-const pageTreeMissing = versionBelow(gtkVersion, [4, 10])
-  ? `GTK ${gtkVersion}: WebKitGTK embeds the page's accessibility tree only with GTK 4.10 or later`
+// The page's tree lives in the web process; the engine hands it to GTK's accessible tree only
+// where GTK can take another process's nodes (GTK 4.14 with WebKitGTK 2.44 or later). With an
+// older GTK the web process is connected to the accessibility bus (with or without its
+// sandbox), yet the web view has no children and no application on the bus holds the page:
+// there is nothing the shell can hand a screen reader.
+const modversion = (name) => execFileSync('pkg-config', ['--modversion', name], { encoding: 'utf8' }).trim();
+const gtkVersion = modversion('gtk4');
+const webkitVersion = modversion('webkitgtk-6.0');
+const pageTreeMissing = versionBelow(gtkVersion, [4, 14]) || versionBelow(webkitVersion, [2, 44])
+  ? `GTK ${gtkVersion} with WebKitGTK ${webkitVersion}: the page's accessibility tree reaches the window only from GTK 4.14 with WebKitGTK 2.44`
   : false;
 
 function versionBelow(version, [major, minor]) {
@@ -134,7 +144,7 @@ test("the page's heading and button are in the window's tree", { timeout: 90000,
   const world = await TestWorld.create(t, { accessibility: true });
   const { shell } = await world.startOnSignIn();
   const heading = (n) => n.role === 'heading' && (n.name === 'Sign in' || n.text === 'Sign in');
-  const button = (n) => n.role === 'push button' && n.name === 'Continue';
+  const button = (n) => roleIs(PUSH_BUTTON)(n) && n.name === 'Continue';
   const app = await shellTree(world, shell, (a) => findNodes(a, heading).length && findNodes(a, button).length,
     "the sign-in page's heading and button under the shell's window").catch(async (error) => {
     const tree = await world.accessibilityTree();

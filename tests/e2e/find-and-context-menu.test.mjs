@@ -14,6 +14,7 @@ import { readFile } from 'node:fs/promises';
 import { TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH, TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
+import { viewableIds } from '../support/popover-menus.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
@@ -170,9 +171,16 @@ test('a desktop in German and English checks fields in both: a German misspellin
   const note = async () => (await home.run('return document.getElementById("note").value;')).value;
   await waitFor(async () => (await note()) === 'schedule\nDienstplann ', { what: 'the typed note', last: note });
   const field = await box(home, '#note');
+  const before = await viewableIds(world);
   const english = await contextMenuAt(world, shell, win, field, { dx: 30 / field.width, dy: 20 });
   assert.ok(!english.items.includes('spelling-guess'), `"schedule" is English: ${english.items.join(' ')}`);
   await key(world, win, 'Escape');
+  // With GTK 4.18 and WebKitGTK 2.54 the press right after the engine's menu closed often never
+  // reaches the page (no contextmenu event at all): once the menu has gone, the user clicks into
+  // the word's line, as one does before asking about a word, and the right click then arrives.
+  await waitFor(async () => [...(await viewableIds(world))].every((id) => before.has(id)), { what: 'the first context menu to close' });
+  const { x, y } = await world.x.info(win.id);
+  await world.x.exec('xdotool', ['mousemove', '--sync', String(x + Math.round(field.left + 70)), String(y + Math.round(field.top + 60)), 'click', '1']);
   const german = await contextMenuAt(world, shell, win, field, { dx: 30 / field.width, dy: 60 });
   assert.equal(german.items[0], 'spelling-guess', `suggestions for "Dienstplann": ${german.items.join(' ')}`);
   await chooseFirstItem(world, german.at);

@@ -13,6 +13,7 @@ import path from 'node:path';
 import { APP_ID, TestWorld } from '../support/world.mjs';
 import { COMMANDS_PATH } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
+import { spawnGroup, stopGroup } from '../support/processes.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
 const settings = buildSettings();
@@ -207,7 +208,9 @@ test('a file input opens the desktop\'s file chooser over the window, and the pa
     return picked && { name: picked.name, text: await picked.text() };`, { timeout: 60000 });
   await sleep(500);
   const box = await world.x.info(win.id);
-  await world.x.exec('xdotool', ['mousemove', '--sync', String(box.x + box.width / 2), String(box.y + box.height / 2), 'click', '1']);
+  // From the corner first: a pointer already on the spot makes --sync wait for a move that never
+  // comes (a fresh display has it in the middle, where a centred window's middle is).
+  await world.x.exec('xdotool', ['mousemove', '--sync', '0', '0', 'mousemove', '--sync', String(box.x + box.width / 2), String(box.y + box.height / 2), 'click', '1']);
   const chooser = await waitFor(async () => (await otherWindows(world, shell, win.id))[0], {
     what: 'the file chooser',
     last: async () => (await world.x.topLevels()).filter((w) => w.wmClass.length).map((w) => `${w.wmClass} ${w.width}x${w.height}`)
@@ -215,11 +218,20 @@ test('a file input opens the desktop\'s file chooser over the window, and the pa
   await sleep(500);
   await world.x.screenshot(chooser.id, path.join(world.output, 'file-chooser.png'));
   assert.equal(chooser.title, 'Select File');
-  // The location entry takes a typed path.
+  // The location entry (Ctrl+L) takes the path from the clipboard, as another app put it there:
+  // typed key by key, GTK 4.18's inline completion fills in each folder while the keys still
+  // arrive and garbles the path.
+  const owner = spawnGroup('xclip', ['-quiet', '-selection', 'clipboard', '-in'], { env: world.baseEnv, stdio: ['pipe', 'ignore', 'ignore'] });
+  t.after(() => stopGroup(owner));
+  owner.stdin.end(file);
+  await waitFor(async () => (await world.x.exec('xclip', ['-o', '-selection', 'clipboard'], { allowFail: true })) === file, {
+    what: 'xclip to own the clipboard'
+  });
   await world.x.key(chooser.id, 'ctrl+l');
   await sleep(300);
-  await world.x.exec('xdotool', ['type', '--delay', '20', file]);
+  await world.x.key(chooser.id, 'ctrl+a');
+  await world.x.key(chooser.id, 'ctrl+v');
   await sleep(300);
-  await world.x.exec('xdotool', ['key', 'Return']);
+  await world.x.key(chooser.id, 'Return');
   assert.deepEqual(value(await chosen), { name: 'roster.csv', text: 'name,shift\nAna,Tuesday\n' });
 });

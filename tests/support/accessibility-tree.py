@@ -7,13 +7,15 @@
 #       role, states, actions, text (for nodes that carry text and have no name) and children
 #   accessibility-tree.py act ROLE NAME ACTION
 #       runs the action named ACTION (e.g. "click") of the first node, in any application, whose
-#       role and name are ROLE and NAME and that has that action; prints {"done": true} or {"done": false, "why": ...}
+#       role matches the regular expression ROLE in full, whose name is NAME and that has that
+#       action; prints {"done": true} or {"done": false, "why": ...}
 #   accessibility-tree.py focused
 #       prints the node that has the keyboard focus ({"name", "role", "states", "actions"}), or
 #       null when none has
 #
 # The exit status is 0 when the bus answered, whatever was found.
 import json
+import re
 import sys
 
 import gi
@@ -91,7 +93,7 @@ def dump():
 
 
 def find(node, role, name, action_name, depth=0):
-    if node.getRoleName() == role and (node.name or "") == name and action_name in actions_of(node):
+    if re.fullmatch(role, node.getRoleName()) and (node.name or "") == name and action_name in actions_of(node):
         return node
     if depth >= MAX_DEPTH:
         return None

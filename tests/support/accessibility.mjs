@@ -54,7 +54,8 @@ export function focusedNode(env) {
   return helper(env, ['focused']);
 }
 
-// Runs the action of the first node with that role and name: { done, why? }.
+// Runs the action of the first node with that name whose role matches `role`, a regular
+// expression matched in full (role names differ between at-spi2-core releases): { done, why? }.
 export function accessibleAction(env, role, name, action) {
   return helper(env, ['act', role, name, action]);
 }

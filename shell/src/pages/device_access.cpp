@@ -76,7 +76,7 @@ void handle_permission_request(App& app, std::string_view label, DeviceRequest r
     }
     // One question per host at a time: a second page asking meanwhile gets the same answer.
     auto& waiting = app.state.device_questions.microphone[host];
-    waiting.push_back(std::move(answer));
+    waiting.push_back({std::string(label), std::move(answer)});
     if (waiting.size() > 1) return;
     app.platform.ask_user(label, microphone_question(host),
                           [&app, host, file](std::optional<bool> choice) {
@@ -84,8 +84,19 @@ void handle_permission_request(App& app, std::string_view label, DeviceRequest r
                               if (choice) remember(app, file, host, *choice);
                               auto node = app.state.device_questions.microphone.extract(host);
                               if (node.empty()) return;
-                              for (auto& waiter : node.mapped()) waiter(choice.value_or(false));
+                              for (auto& waiter : node.mapped())
+                                  waiter.answer(choice.value_or(false));
                           });
+}
+
+void drop_device_requests(App& app, std::string_view label) {
+    for (auto& [host, waiting] : app.state.device_questions.microphone) {
+        std::erase_if(waiting, [&](AppState::DeviceQuestions::Waiting& waiter) {
+            if (waiter.label != label) return false;
+            waiter.answer(false);
+            return true;
+        });
+    }
 }
 
 }  // namespace tallowmere

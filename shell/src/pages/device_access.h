@@ -29,4 +29,8 @@ Question microphone_question(std::string_view host);
 void handle_permission_request(App& app, std::string_view label, DeviceRequest request,
                                std::function<void(bool)> answer);
 
+// The window's page has gone (another document came): its requests waiting for a question are
+// refused now, and the user's answer, when it comes, reaches only the other pages that asked.
+void drop_device_requests(App& app, std::string_view label);
+
 }  // namespace tallowmere

@@ -5,6 +5,7 @@
 
 #include "build_settings.h"
 #include "desktop/open_external.h"
+#include "pages/device_access.h"
 #include "pages/load_watchdog.h"
 #include "policy/policy.h"
 #include "windows/builders.h"
@@ -91,6 +92,8 @@ void settle_top_document(App& app, std::string_view label, const url::Url& page)
     record.committed = page.href();
     record.inside = is_inside_document(page, came_from_inside);
     ++record.documents;
+    // A question the previous page raised is never answered for this one.
+    drop_device_requests(app, label);
     if (record.inside) return;
     // Only a page the window was sent to from the shell's, the service's or a sign-in page goes
     // to the browser: one a foreign page went on to is that page's doing.

@@ -81,9 +81,14 @@ struct AppState {
         std::set<std::string> broken_pages;
     } crashes;
 
-    // The microphone questions on screen, by host, with the requests waiting for the answer.
+    // The microphone questions on screen, by host, with the requests waiting for the answer and
+    // the window whose page made each.
     struct DeviceQuestions {
-        std::map<std::string, std::vector<std::function<void(bool)>>> microphone;
+        struct Waiting {
+            std::string label;
+            std::function<void(bool)> answer;
+        };
+        std::map<std::string, std::vector<Waiting>> microphone;
     } device_questions;
 
     // The pop-up windows pages open are labelled "page-1", "page-2", ... in this run.

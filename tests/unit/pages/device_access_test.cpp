@@ -9,10 +9,12 @@
 
 #include "build_settings.h"
 #include "lifecycle/setup.h"
+#include "pages/navigation.h"
 #include "state/device_access_file.h"
 #include "support/fake_platform.h"
 #include "support/state_test_files.h"
 #include "support/temp_dir.h"
+#include "url/url.h"
 
 namespace tallowmere {
 namespace {
@@ -158,6 +160,21 @@ TEST_F(DeviceAccessFixture, RequestsWhileTheQuestionIsOpenShareItsAnswer) {
     EXPECT_EQ(answers[a], std::optional(true));
     EXPECT_EQ(answers[b], std::optional(true));
     EXPECT_EQ(answers[other_host], std::nullopt);
+}
+
+// The engine may refuse a leaving page's request itself; whichever comes first, the page that
+// went is refused once and never granted by the answer to its question.
+TEST_F(DeviceAccessFixture, APageThatGoesIsRefusedAndTheAnswerReachesOnlyThePagesStillThere) {
+    const std::size_t gone = request("https://" + lumeq + "/a");
+    const std::size_t stays =
+        request("https://" + lumeq + "/b", DeviceRequest::microphone, "page-2");
+    settle_top_document(app, "main", *url::parse("https://" + lumeq + "/next"));
+    EXPECT_EQ(answers[gone], std::optional(false));
+    EXPECT_EQ(answers[stays], std::nullopt);
+    ASSERT_EQ(platform.questions.size(), 1u);
+    platform.questions[0].answer(true);
+    EXPECT_EQ(answers[gone], std::optional(false));
+    EXPECT_EQ(answers[stays], std::optional(true));
 }
 
 TEST_F(DeviceAccessFixture, AClosedDialogDeniesThisTimeAndAsksAgainNextTime) {

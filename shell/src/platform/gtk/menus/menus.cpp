@@ -129,6 +129,39 @@ GMenu* build_menu(GtkApplication* application, App& app, const Menu& menu) {
     return result;
 }
 
+bool is_menu_item(GtkWidget* widget) {
+    switch (gtk_accessible_get_accessible_role(GTK_ACCESSIBLE(widget))) {
+        case GTK_ACCESSIBLE_ROLE_MENU_ITEM:
+        case GTK_ACCESSIBLE_ROLE_MENU_ITEM_CHECKBOX:
+        case GTK_ACCESSIBLE_ROLE_MENU_ITEM_RADIO:
+            return true;
+        default:
+            return false;
+    }
+}
+
+// GTK 4.18 makes an item's label a presentation node yet still names the item by it, so a screen
+// reader met blank items. Each item is named by its text alone: the relation goes, or GTK 4.8
+// would read the text twice. Submenus are popovers inside their items, which the walk reaches.
+void name_menu_items(GtkWidget* widget) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (is_menu_item(child) &&
+            g_object_class_find_property(G_OBJECT_GET_CLASS(child), "text") != nullptr) {
+            gchar* text = nullptr;
+            g_object_get(child, "text", &text, nullptr);
+            if (text != nullptr && *text != '\0') {
+                gtk_accessible_reset_relation(GTK_ACCESSIBLE(child),
+                                              GTK_ACCESSIBLE_RELATION_LABELLED_BY);
+                gtk_accessible_update_property(GTK_ACCESSIBLE(child), GTK_ACCESSIBLE_PROPERTY_LABEL,
+                                               text, -1);
+            }
+            g_free(text);
+        }
+        name_menu_items(child);
+    }
+}
+
 }  // namespace
 
 GMenuModel* install_menus(GtkApplication* application, App& app) {
@@ -161,6 +194,7 @@ GtkWidget* new_menu_button(GMenuModel* menus) {
     // The menu it opens bears its name too, instead of GTK's type name.
     gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
+    name_menu_items(popover);
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     return button;
 }
