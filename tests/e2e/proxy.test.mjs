@@ -132,10 +132,11 @@ test('a cancelled proxy question ends on the offline page', { timeout: 120000, t
   const shell = world.launch();
   const win = await world.mainWindow(shell);
   const app = await waitFor(() => questionShown(world, shell), { timeout: 30000, what: "the engine's question for the proxy's credentials" });
-  // GTK names a button with a mnemonic by its label as written and as shown.
-  const [cancel] = findNodes(app, (n) => n.role === 'push button' && /\bCancel\b/.test(n.name));
+  // GTK names a button with a mnemonic by its label as written and as shown; at-spi2-core 2.56
+  // reads its role as "button", earlier ones as "push button".
+  const [cancel] = findNodes(app, (n) => /^(push )?button$/.test(n.role) && /\bCancel\b/.test(n.name));
   assert.ok(cancel, 'the question has a Cancel button');
-  const outcome = await world.accessibleAction('push button', cancel.name, 'click');
+  const outcome = await world.accessibleAction(cancel.role, cancel.name, 'click');
   assert.ok(outcome.done, `Cancel pressed: ${JSON.stringify(outcome)}`);
   await world.waitForTitle(win.id, OFFLINE_TITLE);
   await world.screenshot(win.id, 'offline after a cancelled proxy question');
