@@ -1,5 +1,6 @@
 // The service's pages get the colour scheme the desktop prefers: GTK's own setting
-// (settings.ini here), overruled by the settings portal's colour scheme where a portal runs.
+// (settings.ini here), overruled by the settings portal's colour scheme where a portal runs;
+// a dark theme (GTK_THEME, or the theme's name) is dark whatever the portal says.
 // A page reports what matchMedia tells it, once loaded and again whenever that changes.
 
 import { test } from 'node:test';
@@ -10,10 +11,11 @@ import { TestWorld } from '../support/world.mjs';
 import { startSettingsPortal } from '../support/settings-portal.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
-async function setGtkPrefersDark(world, dark) {
+async function setGtkPrefersDark(world, dark, theme = null) {
   const dir = path.join(world.dirs.config, 'gtk-4.0');
   await mkdir(dir, { recursive: true });
-  await writeFile(path.join(dir, 'settings.ini'), `[Settings]\ngtk-application-prefer-dark-theme=${dark}\n`);
+  const themeLine = theme ? `gtk-theme-name=${theme}\n` : '';
+  await writeFile(path.join(dir, 'settings.ini'), `[Settings]\ngtk-application-prefer-dark-theme=${dark}\n${themeLine}`);
 }
 
 async function withPortal(t, world, options) {
@@ -35,15 +37,20 @@ const CASES = [
   { name: "the portal prefers dark, GTK's setting light", gtkDark: false, portal: { colorScheme: 1 }, dark: true, read: ['ReadOne'] },
   { name: "the portal prefers light, GTK's setting dark", gtkDark: true, portal: { colorScheme: 2 }, dark: false, read: ['ReadOne'] },
   { name: "the portal has no preference, GTK's setting dark", gtkDark: true, portal: { colorScheme: 0 }, dark: true, read: ['ReadOne'] },
-  { name: 'a portal from before ReadOne prefers dark', gtkDark: false, portal: { colorScheme: 1, readOne: false }, dark: true, read: ['Read'] }
+  { name: 'a portal from before ReadOne prefers dark', gtkDark: false, portal: { colorScheme: 1, readOne: false }, dark: true, read: ['Read'] },
+  // A desktop made dark by its theme rather than by the dark preference.
+  { name: 'GTK_THEME is Adwaita:dark, no portal runs', gtkDark: false, env: { GTK_THEME: 'Adwaita:dark' }, portal: null, dark: true },
+  { name: 'GTK_THEME is Adwaita:dark, the portal prefers light', gtkDark: false, env: { GTK_THEME: 'Adwaita:dark' }, portal: { colorScheme: 2 }, dark: true, read: ['ReadOne'] },
+  { name: "GTK's theme is Adwaita-dark, no portal runs", gtkDark: false, theme: 'Adwaita-dark', portal: null, dark: true },
+  { name: "GTK's theme is Adwaita-dark, the portal prefers light", gtkDark: false, theme: 'Adwaita-dark', portal: { colorScheme: 2 }, dark: true, read: ['ReadOne'] }
 ];
 
 for (const c of CASES) {
   test(`colour scheme: ${c.name}`, { timeout: 60000 }, async (t) => {
     const world = await TestWorld.create(t);
-    await setGtkPrefersDark(world, c.gtkDark);
+    await setGtkPrefersDark(world, c.gtkDark, c.theme);
     const portal = c.portal && (await withPortal(t, world, c.portal));
-    world.launch();
+    world.launch([], { env: c.env ?? {} });
 
     const report = await settledSignIn(world);
     assert.equal(report.prefersDark, c.dark, 'prefers-color-scheme: dark on the sign-in page');

@@ -26,18 +26,22 @@ async function coloursAt(world, file, points) {
   return out.trim().split(/\s+/).map((hex) => hex.slice(0, 6).toLowerCase());
 }
 
+// The desktop says dark through GTK's dark preference, or through a dark theme alone.
 const SCHEMES = [
-  { name: 'light', dark: false, colour: 'ffffff', never: '000000' },
-  { name: 'dark', dark: true, colour: '0b0d12', never: 'ffffff' }
+  { name: 'light', settings: { 'gtk-application-prefer-dark-theme': false }, colour: 'ffffff', never: '000000' },
+  { name: 'dark', settings: { 'gtk-application-prefer-dark-theme': true }, colour: '0b0d12', never: 'ffffff' },
+  { name: 'dark', way: 'GTK_THEME', settings: {}, env: { GTK_THEME: 'Adwaita:dark' }, colour: '0b0d12', never: 'ffffff' },
+  { name: 'dark', way: 'a dark theme', settings: { 'gtk-theme-name': 'Adwaita-dark' }, colour: '0b0d12', never: 'ffffff' }
 ];
 
 for (const scheme of SCHEMES) {
-  test(`first frame: the window shows at once in the launch page's ${scheme.name} colour`, { timeout: 90000 }, async (t) => {
+  const way = scheme.way ? ` (dark through ${scheme.way})` : '';
+  test(`first frame: the window shows at once in the launch page's ${scheme.name} colour${way}`, { timeout: 90000 }, async (t) => {
     const world = await TestWorld.create(t);
-    await world.gtkSettings({ 'gtk-application-prefer-dark-theme': scheme.dark });
+    await world.gtkSettings(scheme.settings);
     // The launch page waits on its probe, so it stays on screen for as long as we look.
     world.standIn.probeMode = 'hang';
-    const shell = world.launch();
+    const shell = world.launch([], { env: scheme.env ?? {} });
     const win = await world.mainWindow(shell, { timeout: 30000, interval: 10, what: 'the main window to be mapped' });
     const mappedAt = Date.now();
     const probedBefore = world.standIn.probes.map((p) => p.time);

@@ -53,11 +53,13 @@ OwnItem zoom_in_item() {
 OwnItem zoom_out_item() {
     return own_item("zoom-out", "Zoom Out", {"CmdOrCtrl+-"});
 }
+// Alt and the arrows are what a Linux browser shows for Back and Forward; the bracket keys are
+// kept for those who learned them.
 OwnItem back_item() {
-    return own_item("back", "Back", {"CmdOrCtrl+[", "Alt+Left"});
+    return own_item("back", "Back", {"Alt+Left", "CmdOrCtrl+["});
 }
 OwnItem forward_item() {
-    return own_item("forward", "Forward", {"CmdOrCtrl+]", "Alt+Right"});
+    return own_item("forward", "Forward", {"Alt+Right", "CmdOrCtrl+]"});
 }
 // The page's keys come first: a page with a search of its own keeps Ctrl+F, as in a browser.
 OwnItem find_item() {
@@ -139,7 +141,8 @@ std::vector<Menu> menu_bar() {
         {"Go", std::move(go)},
         {"Window",
          {standard({StandardItem::minimize, "Minimize", std::nullopt}),
-          standard({StandardItem::zoom, "Zoom", std::nullopt})}},
+          standard({StandardItem::maximize, "Maximize", std::nullopt}),
+          standard({StandardItem::restore, "Restore", std::nullopt})}},
         {"Help", {own(help_item())}},
     };
 }

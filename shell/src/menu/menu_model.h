@@ -51,7 +51,10 @@ enum class StandardItem {
     select_all,
     full_screen,
     minimize,
-    zoom,  // maximizes the window, or gives it its size back
+    // One place in the Window menu: the platform shows the one that applies to the window,
+    // Maximize for a normal window and Restore for a maximized one.
+    maximize,
+    restore,
 };
 
 struct StandardEntry {

@@ -33,10 +33,53 @@ TEST(Appearance, ThePortalsStatedPreferenceWinsOverGtksSetting) {
         {false, 0x100000001, false},
     };
     for (const auto& c : cases) {
-        EXPECT_EQ(
-            prefers_dark({.toolkit_prefers_dark = c.toolkit_dark, .portal_color_scheme = c.portal}),
-            c.dark)
+        EXPECT_EQ(prefers_dark({.toolkit_prefers_dark = c.toolkit_dark,
+                                .toolkit_theme = {},
+                                .forced_theme = {},
+                                .portal_color_scheme = c.portal}),
+                  c.dark)
             << "toolkit dark " << c.toolkit_dark << ", portal "
+            << (c.portal ? std::to_string(*c.portal) : "none");
+    }
+}
+
+TEST(Appearance, ADarkThemeNameCountsAsTheDarkPreference) {
+    struct Case {
+        std::string_view theme;
+        bool dark;
+    } cases[] = {
+        {"Adwaita:dark", true},      {"Adwaita-dark", true}, {"Yaru-Dark", true},
+        {"HighContrast:DARK", true}, {"Adwaita", false},     {"Adwaita:light", false},
+        {"Darkroom", false},         {"dark", false},        {"", false},
+    };
+    for (const auto& c : cases) EXPECT_EQ(theme_is_dark(c.theme), c.dark) << c.theme;
+}
+
+TEST(Appearance, ADarkThemeWinsOverThePortal) {
+    struct Case {
+        std::string toolkit_theme;
+        std::string forced_theme;
+        std::optional<std::int64_t> portal;
+        bool dark;
+    } cases[] = {
+        // GTK_THEME draws the window dark, so the page follows it even against the portal.
+        {"Adwaita", "Adwaita:dark", std::nullopt, true},
+        {"Adwaita", "Adwaita:dark", 2, true},
+        {"Adwaita-dark", "Adwaita", 0, true},
+        // So does a dark theme the desktop names: GTK draws with it all the same.
+        {"Adwaita-dark", "", std::nullopt, true},
+        {"Adwaita-dark", "", 0, true},
+        {"Adwaita-dark", "", 2, true},
+        {"Adwaita", "Adwaita", std::nullopt, false},
+        {"Adwaita", "", 1, true},
+    };
+    for (const auto& c : cases) {
+        EXPECT_EQ(prefers_dark({.toolkit_prefers_dark = false,
+                                .toolkit_theme = c.toolkit_theme,
+                                .forced_theme = c.forced_theme,
+                                .portal_color_scheme = c.portal}),
+                  c.dark)
+            << "theme " << c.toolkit_theme << ", GTK_THEME " << c.forced_theme << ", portal "
             << (c.portal ? std::to_string(*c.portal) : "none");
     }
 }

@@ -185,6 +185,31 @@ TEST(MenuModel, TheItemsUsersRelyOn) {
     EXPECT_EQ(found, expected.size());
 }
 
+// The words and keys of a Linux desktop: Alt and the arrows are shown for Back and Forward,
+// with the bracket keys still taken, and the Window menu maximizes or restores rather than
+// zooms.
+TEST(MenuModel, LinuxWordsAndKeys) {
+    const std::map<std::string, std::vector<std::string>> keys = {
+        {"back", {"Alt+Left", "CmdOrCtrl+["}},
+        {"forward", {"Alt+Right", "CmdOrCtrl+]"}},
+    };
+    std::size_t found = 0;
+    for (const auto& item : own_items()) {
+        const auto it = keys.find(std::string(item.id));
+        if (it == keys.end()) continue;
+        ++found;
+        EXPECT_EQ(item.shortcuts, it->second) << item.id;
+    }
+    EXPECT_EQ(found, keys.size());
+
+    std::vector<std::string> window_items;
+    for (const auto& menu : menu_bar()) {
+        if (menu.title != "Window") continue;
+        for (const auto& entry : menu.entries) window_items.emplace_back(entry.standard.label);
+    }
+    EXPECT_EQ(window_items, (std::vector<std::string>{"Minimize", "Maximize", "Restore"}));
+}
+
 // Each section row is a Go item with its own number key; the sections are the ones the
 // service's pages go to.
 TEST(MenuModel, SectionTableGivesTheGoItemsAndTheirSections) {

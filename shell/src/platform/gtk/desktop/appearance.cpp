@@ -6,6 +6,7 @@
 #include <cstring>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "desktop/color_scheme.h"
 #include "platform/gtk/desktop/bus_names.h"
@@ -20,6 +21,7 @@ constexpr char settings_interface[] = "org.freedesktop.portal.Settings";
 constexpr char appearance_namespace[] = "org.freedesktop.appearance";
 constexpr char color_scheme_key[] = "color-scheme";
 constexpr char prefer_dark_property[] = "gtk-application-prefer-dark-theme";
+constexpr char theme_name_property[] = "gtk-theme-name";
 // A running portal answers a settings read at once. One that does not is not waited for: GTK's
 // setting stays, and the portal's later changes still arrive as signals.
 constexpr int portal_timeout_ms = 1000;
@@ -48,6 +50,14 @@ bool property_value(GtkSettings* settings) {
     return dark != FALSE;
 }
 
+std::string theme_name(GtkSettings* settings) {
+    gchar* name = nullptr;
+    g_object_get(settings, theme_name_property, &name, nullptr);
+    std::string result = name != nullptr ? name : "";
+    g_free(name);
+    return result;
+}
+
 void apply(Follower& follower) {
     const bool dark = prefers_dark(follower.desktop);
     // Written only when the answer differs, so that GTK goes on following the desktop's own
@@ -61,6 +71,12 @@ void on_toolkit_setting_changed(GtkSettings* settings, GParamSpec*, gpointer dat
     auto& follower = *static_cast<Follower*>(data);
     if (follower.written) return;
     follower.desktop.toolkit_prefers_dark = property_value(settings);
+    apply(follower);
+}
+
+void on_theme_name_changed(GtkSettings* settings, GParamSpec*, gpointer data) {
+    auto& follower = *static_cast<Follower*>(data);
+    follower.desktop.toolkit_theme = theme_name(settings);
     apply(follower);
 }
 
@@ -156,8 +172,16 @@ void follow_desktop_appearance(GDBusConnection* session_bus) {
     auto* follower = new Follower{};
     follower->settings = settings;
     follower->desktop.toolkit_prefers_dark = property_value(settings);
+    follower->desktop.toolkit_theme = theme_name(settings);
+    const gchar* forced = g_getenv("GTK_THEME");
+    follower->desktop.forced_theme = forced != nullptr ? forced : "";
     g_signal_connect(settings, "notify::gtk-application-prefer-dark-theme",
                      G_CALLBACK(on_toolkit_setting_changed), follower);
+    g_signal_connect(settings, "notify::gtk-theme-name", G_CALLBACK(on_theme_name_changed),
+                     follower);
+    // A dark theme is written into the preference before the first window draws, so that its
+    // first frame and its page start dark together.
+    apply(*follower);
     if (session_bus == nullptr) return;
 
     follower->bus = G_DBUS_CONNECTION(g_object_ref(session_bus));

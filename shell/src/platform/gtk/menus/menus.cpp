@@ -1,5 +1,6 @@
 #include "platform/gtk/menus/menus.h"
 
+#include <memory>
 #include <string>
 
 #include "menu/menu_actions.h"
@@ -36,8 +37,10 @@ const char* standard_action(StandardItem item) {
             return "win.full-screen";
         case StandardItem::minimize:
             return "win.minimize";
-        case StandardItem::zoom:
-            return "win.zoom";
+        case StandardItem::maximize:
+            return "win.maximize";
+        case StandardItem::restore:
+            return "win.restore";
     }
     return "";
 }
@@ -100,6 +103,9 @@ void append_standard(GtkApplication* application, GMenu* section, const Standard
     } else if (entry.shortcut) {
         set_accelerators(application, action, {std::string(*entry.shortcut)});
     }
+    // Each window enables the one of the two that applies to it; the other leaves the menu.
+    if (entry.item == StandardItem::maximize || entry.item == StandardItem::restore)
+        g_menu_item_set_attribute(item, "hidden-when", "s", "action-disabled");
     append_item(section, item);
 }
 
@@ -162,6 +168,70 @@ void name_menu_items(GtkWidget* widget) {
     }
 }
 
+// Left and Escape in a submenu close that submenu alone and put the focus back on the item
+// that opened it. The menu above does that itself when the focus moves left out of its open
+// submenu, but the submenu's popdown takes that menu along (its cascade-popdown), which is
+// held off meanwhile.
+gboolean on_submenu_key(GtkEventControllerKey* controller, guint keyval, guint, GdkModifierType,
+                        gpointer) {
+    if (keyval != GDK_KEY_Left && keyval != GDK_KEY_KP_Left && keyval != GDK_KEY_Escape)
+        return FALSE;
+    GtkWidget* submenu = gtk_event_controller_get_widget(GTK_EVENT_CONTROLLER(controller));
+    GtkWidget* item = gtk_widget_get_parent(submenu);
+    GtkWidget* menu =
+        item != nullptr ? gtk_widget_get_ancestor(item, GTK_TYPE_POPOVER_MENU) : nullptr;
+    if (menu == nullptr) return FALSE;
+    gtk_popover_set_cascade_popdown(GTK_POPOVER(menu), FALSE);
+    gtk_widget_child_focus(menu, GTK_DIR_LEFT);
+    gtk_popover_set_cascade_popdown(GTK_POPOVER(menu), TRUE);
+    return TRUE;
+}
+
+// The submenus' popovers are built with the menus, as children of their items; a key in one
+// starts from its own popover, never passing through the menu above it.
+void add_submenu_keys(GtkWidget* widget, GtkWidget* top) {
+    for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
+         child = gtk_widget_get_next_sibling(child)) {
+        if (child != top && GTK_IS_POPOVER_MENU(child)) {
+            GtkEventController* keys = gtk_event_controller_key_new();
+            gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
+            g_signal_connect(keys, "key-pressed", G_CALLBACK(on_submenu_key), nullptr);
+            gtk_widget_add_controller(child, keys);
+        }
+        add_submenu_keys(child, top);
+    }
+}
+
+struct Closing {
+    GtkWidget* button;
+    GtkWidget* page;
+};
+
+// After the popover is gone, and only where the focus stayed with the menus or their button:
+// a click elsewhere has put it where the user wanted it.
+gboolean give_focus_back(gpointer data) {
+    std::unique_ptr<Closing> closing(static_cast<Closing*>(data));
+    GtkRoot* root = gtk_widget_get_root(closing->button);
+    if (root != nullptr) {
+        GtkWidget* focus = gtk_root_get_focus(root);
+        if (focus == nullptr || focus == closing->button ||
+            gtk_widget_is_ancestor(focus, closing->button))
+            gtk_widget_grab_focus(closing->page);
+    }
+    g_object_unref(closing->button);
+    return G_SOURCE_REMOVE;
+}
+
+void on_menus_closed(GtkPopover*, gpointer data) {
+    auto* closing = static_cast<Closing*>(data);
+    g_idle_add(give_focus_back,
+               new Closing{GTK_WIDGET(g_object_ref(closing->button)), closing->page});
+}
+
+void free_closing(gpointer data, GClosure*) {
+    delete static_cast<Closing*>(data);
+}
+
 }  // namespace
 
 GMenuModel* install_menus(GtkApplication* application, App& app) {
@@ -178,7 +248,7 @@ GMenuModel* install_menus(GtkApplication* application, App& app) {
     return G_MENU_MODEL(bar);
 }
 
-GtkWidget* new_menu_button(GMenuModel* menus) {
+GtkWidget* new_menu_button(GMenuModel* menus, GtkWidget* page) {
     GtkWidget* button = gtk_menu_button_new();
     gtk_menu_button_set_icon_name(GTK_MENU_BUTTON(button), "open-menu-symbolic");
     gtk_menu_button_set_primary(GTK_MENU_BUTTON(button), TRUE);
@@ -195,6 +265,9 @@ GtkWidget* new_menu_button(GMenuModel* menus) {
     gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
     name_menu_items(popover);
+    add_submenu_keys(popover, popover);
+    g_signal_connect_data(popover, "closed", G_CALLBACK(on_menus_closed), new Closing{button, page},
+                          free_closing, GConnectFlags{});
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
     return button;
 }

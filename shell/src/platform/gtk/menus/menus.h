@@ -14,7 +14,9 @@ namespace tallowmere::gtk {
 // are each window's own (window_actions.h).
 GMenuModel* install_menus(GtkApplication* application, App& app);
 
-// The button that opens the menus.  Primary, as GTK calls the menu F10 opens.
-GtkWidget* new_menu_button(GMenuModel* menus);
+// The button that opens the menus.  Primary, as GTK calls the menu F10 opens.  From the
+// keyboard, Left and Escape in a submenu go back to the menu it came from, and once the menus
+// close the keyboard goes back to `page`, which the caller keeps alive as long as the button.
+GtkWidget* new_menu_button(GMenuModel* menus, GtkWidget* page);
 
 }  // namespace tallowmere::gtk

@@ -14,12 +14,12 @@ void minimize(WindowHandle& handle) {
     gtk_window_minimize(handle.window);
 }
 
-void toggle_maximized(WindowHandle& handle) {
-    if (gtk_window_is_maximized(handle.window)) {
-        gtk_window_unmaximize(handle.window);
-    } else {
-        gtk_window_maximize(handle.window);
-    }
+void maximize(WindowHandle& handle) {
+    gtk_window_maximize(handle.window);
+}
+
+void restore(WindowHandle& handle) {
+    gtk_window_unmaximize(handle.window);
 }
 
 void toggle_full_screen(WindowHandle& handle) {
@@ -58,7 +58,8 @@ struct WindowAction {
 constexpr WindowAction window_actions[] = {
     {"close", close},
     {"minimize", minimize},
-    {"zoom", toggle_maximized},
+    {"maximize", maximize},
+    {"restore", restore},
     {"full-screen", toggle_full_screen},
     {"undo", editing_command<undo_command>},
     {"redo", editing_command<redo_command>},
@@ -83,6 +84,16 @@ void free_bound(gpointer data, GClosure*) {
     delete static_cast<Bound*>(data);
 }
 
+// The menus show Maximize or Restore by which of the two actions is enabled.
+void follow_maximized(GtkWindow* window, GParamSpec*, gpointer data) {
+    auto* group = G_ACTION_MAP(data);
+    const bool maximized = gtk_window_is_maximized(window);
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(group, "maximize")),
+                                !maximized);
+    g_simple_action_set_enabled(G_SIMPLE_ACTION(g_action_map_lookup_action(group, "restore")),
+                                maximized);
+}
+
 }  // namespace
 
 void add_window_actions(WindowHandle& handle) {
@@ -94,6 +105,9 @@ void add_window_actions(WindowHandle& handle) {
         g_action_map_add_action(G_ACTION_MAP(group), G_ACTION(action));
         g_object_unref(action);
     }
+    follow_maximized(handle.window, nullptr, group);
+    g_signal_connect_object(handle.window, "notify::maximized", G_CALLBACK(follow_maximized), group,
+                            GConnectFlags{});
     gtk_widget_insert_action_group(GTK_WIDGET(handle.window), "win", G_ACTION_GROUP(group));
     g_object_unref(group);
 }

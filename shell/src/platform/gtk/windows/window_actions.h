@@ -1,4 +1,4 @@
-// A window's own actions ("win." in the menus and accelerators): close, minimize, zoom, full
+// A window's own actions ("win." in the menus and accelerators): close, minimize, maximize, full
 // screen, the web view's editing commands and opening the menus.  They act on the window the
 // menu or key was in.
 #pragma once

@@ -83,7 +83,7 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
     // On the view rather than the window, so that it bounds the page area alone.
     gtk_widget_set_size_request(GTK_WIDGET(web_view), options.min_inner_size.width,
                                 options.min_inner_size.height);
-    handle->menu_button = new_menu_button(setting.menus);
+    handle->menu_button = new_menu_button(setting.menus, GTK_WIDGET(web_view));
     // The find bar below the page, out of the way of the controls and the page's header.
     GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
