@@ -89,9 +89,24 @@ in_root() {
     ' in-root "$@"
 }
 
-# The environment of a fresh machine's root shell: no display, no session bus.
+# The environment of a fresh machine's root shell: no display, no session bus. Node.js (npm)
+# is told to trust the system's certificate authorities, as curl and apt do.
 clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"})
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"}
+    NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+
+# The root reaches the network as this machine does: its resolver, and the certificate
+# authorities added to this machine (a company's or a proxy's).
+share_network_settings() {
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    local added=/usr/local/share/ca-certificates
+    if [ -n "$(ls -A "$added" 2>/dev/null)" ] &&
+        ! diff -rq "$added" "$root$added" >/dev/null 2>&1; then
+        rm -rf "${root:?}$added"
+        cp -r "$added" "$root$added"
+        chroot "$root" update-ca-certificates >/dev/null 2>&1 || true
+    fi
+}
 
 if [ ! -e "$root/.tallowmere-complete" ]; then
     # Made beside where it goes and moved there only when complete, so a failed run leaves no
@@ -104,8 +119,8 @@ if [ ! -e "$root/.tallowmere-complete" ]; then
         tail -20 "$root.log" >&2
         exit 1
     }
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
     echo "$sources" >"$root/etc/apt/sources.list"
+    share_network_settings
     mkdir -p "$root/src/setup"
     cp scripts/install-deps.sh "$root/src/setup/"
     in_root "${clean_env[@]}" bash -c 'apt-get update -qq &&
@@ -115,7 +130,7 @@ if [ ! -e "$root/.tallowmere-complete" ]; then
     rm -f "$root.log"
     root=$final
 fi
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+share_network_settings
 
 if $work_tree; then
     work=$project
