@@ -55,9 +55,13 @@ recipe=$({ echo "${bootstrap[*]}"; cat scripts/install-deps.sh; } | sha256sum | 
 # Mounts what a running system has into the root, in a mount and process namespace of the
 # command's own: when the command ends, its processes and the mounts go with it.
 in_root() {
-    unshare --mount --pid --fork --propagation private --mount-proc="$root/proc" \
+    unshare --mount --pid --fork --propagation private \
         env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" TM_WORK="${work:-}" bash -c '
         set -e
+        # The root is a mount point of its own, as / is on a machine: the sandbox of the web
+        # engine (bubblewrap) changes how / propagates and fails where it is not one.
+        mount --rbind "$TM_ROOT" "$TM_ROOT"
+        mount -t proc proc "$TM_ROOT/proc"
         mount --rbind /dev "$TM_ROOT/dev"
         mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/dev/shm"
         mount --rbind /sys "$TM_ROOT/sys"
