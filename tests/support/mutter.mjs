@@ -176,7 +176,9 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
           file = path.join(runtime, 'shown.png');
           await desktop.screenshot(file);
         }
-        const out = await exec('convert', [against, file, '-compose', 'difference', '-composite', '-colorspace', 'gray',
+        // Without alpha: ImageMagick 7 keeps the stream's alpha channel through the difference,
+        // where 6 drops it, and an opaque alpha would count as a difference everywhere.
+        const out = await exec('convert', [against, file, '-alpha', 'off', '-compose', 'difference', '-composite', '-colorspace', 'gray',
           '-threshold', '15%', '-bordercolor', 'black', '-border', '1', '-format', '%[fx:maxima] %@', 'info:'], base);
         // A black border, so that the box is what differs whatever the corners show.
         const [max, box] = out.trim().split(' ');
@@ -187,7 +189,7 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
 
       // The colour of one pixel of a picture, as ImageMagick names it.
       async pixel(file, x, y) {
-        return (await exec('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], base)).trim();
+        return (await exec('convert', [file, '-alpha', 'off', '-format', `%[pixel:p{${x},${y}}]`, 'info:'], base)).trim();
       }
     };
 
