@@ -10,6 +10,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { readFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { TestWorld } from '../support/world.mjs';
@@ -48,13 +49,13 @@ const hidden = (world, what) => settledArea(world, (area) => area === null, what
 const coversScreen = (area) => area !== null && area.x === 0 && area.y === 0 && area.width === SCREEN.width && area.height === SCREEN.height;
 
 // A shell started on the sign-in page (or on the command page when `commands`), once its
-// window is on screen.
-async function start(world, { commands = false } = {}) {
+// window is on screen. `env`: more of the shell's environment.
+async function start(world, { commands = false, env = {} } = {}) {
   if (commands) {
     world.standIn.setServicePage(DOMAIN, COMMANDS_PATH, commandsPage());
     await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
   }
-  const shell = world.launch();
+  const shell = world.launch([], { env });
   const page = commands
     ? await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, { what: 'the command page' })
     : await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
@@ -254,4 +255,35 @@ test('mutter: Ctrl+1 jumps to a section, Ctrl+plus zooms, Ctrl+W hides and Ctrl+
   await world.wayland.key('ctrl+q');
   const exit = await exitOf(shell);
   assert.equal(exit?.code, 0, `Ctrl+Q ends the process cleanly (${JSON.stringify(exit)})`);
+});
+
+// How often the shell has unmapped a window so far: its Wayland messages (WAYLAND_DEBUG=client
+// in its log) destroy the window's xdg_toplevel on every unmap.
+async function unmapsIn(shell) {
+  return [...(await readFile(shell.logFile, 'utf8')).matchAll(/-> xdg_toplevel[@#]\d+\.destroy\(\)/g)].length;
+}
+
+test('mutter: Ctrl+1 from the help window brings the main window forward without unmapping it', { timeout: 150000 }, async (t) => {
+  const world = await mutterWorld(t);
+  world.standIn.setServicePage(DOMAIN, '/support', '<!doctype html><title>Support</title><h1>Support</h1>');
+  const { shell, page, area } = await start(world, { commands: true, env: { WAYLAND_DEBUG: 'client' } });
+  const focused = async () => (await page.run('return document.hasFocus();')).value;
+  assert.equal(await focused(), true, 'the main window is the active one at first');
+
+  const help = await openMenu(world, area, 'Help');
+  await clickRow(world, help.box, help.rows[0]);
+  await waitFor(() => world.standIn.requests.some((r) => r.host === DOMAIN && r.path === '/support'),
+    { what: 'the help window to load the support page' });
+  await waitFor(async () => (await focused()) === false, { what: 'the help window to take the focus', last: focused });
+  const before = await unmapsIn(shell);
+
+  const landing = (u) => u.hostname === DOMAIN && u.pathname === '/post-login';
+  await world.wayland.key('ctrl+1');
+  await world.standIn.waitForReport(landing, { what: 'the home section in the main window' });
+  await sleep(SETTLE_MS);
+  assert.equal(await unmapsIn(shell), before, 'the main window was presented, not unmapped and mapped again');
+
+  // The count does see an unmap: Ctrl+W, which reaches the main window now, hides it.
+  await world.wayland.key('ctrl+w');
+  await waitFor(async () => (await unmapsIn(shell)) === before + 1, { what: 'the hide to show as one unmap', last: () => unmapsIn(shell) });
 });

@@ -45,7 +45,7 @@ struct RevealCase {
 };
 
 const std::vector<std::string> presented = {"unminimize main", "show main", "focus main"};
-const std::vector<std::string> remapped = {"remap main", "unminimize main", "show main",
+const std::vector<std::string> remapped = {"unminimize main", "remap main", "show main",
                                            "focus main"};
 
 // Every way to reveal the main window (the launcher, a link, a notification, a section jump)
@@ -81,7 +81,7 @@ TEST(Reveal, TheHelpWindowMinimizedOnWaylandIsRemapped) {
     help.minimize_known = true;
     platform.calls.clear();
     open_help(app);
-    EXPECT_EQ(platform.calls, (std::vector<std::string>{"remap help", "unminimize help",
+    EXPECT_EQ(platform.calls, (std::vector<std::string>{"unminimize help", "remap help",
                                                         "show help", "focus help"}));
 }
 

@@ -19,6 +19,7 @@
 #include "platform/gtk/pages/downloads.h"
 #include "platform/gtk/pages/printing.h"
 #include "platform/gtk/pages/question_dialog.h"
+#include "platform/gtk/windows/activation.h"
 #include "platform/gtk/windows/find_bar.h"
 #include "platform/gtk/windows/position_memory.h"
 #include "platform/gtk/windows/spell_checking.h"
@@ -183,7 +184,7 @@ void GtkPlatform::focus_window(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return;
     restore_hidden_state(*handle);
-    gtk_window_present(handle->window);
+    present_window(handle->window);
 }
 
 void GtkPlatform::unminimize_window(std::string_view label) {
