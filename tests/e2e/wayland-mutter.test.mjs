@@ -287,3 +287,69 @@ test('mutter: Ctrl+1 from the help window brings the main window forward without
   await world.wayland.key('ctrl+w');
   await waitFor(async () => (await unmapsIn(shell)) === before + 1, { what: 'the hide to show as one unmap', last: () => unmapsIn(shell) });
 });
+
+// The colours of one row of device pixels of a picture, from x over `count` pixels, as "r,g,b".
+async function pixelRow(file, x, y, count) {
+  const { stdout } = await run('convert', [file, '-crop', `${count}x1+${x}+${y}`, '+repage', '-alpha', 'off', '-depth', '8', 'txt:-']);
+  return [...stdout.matchAll(/^\d+,\d+: \((\d+),(\d+),(\d+)/gm)].map((m) => m.slice(1, 4).join(','));
+}
+
+// Fractional scaling as GNOME's display settings give it: mutter draws each window at the
+// monitor's scale (scale-monitor-framebuffer), the screen and the pointer are in device pixels,
+// and the window and its page are laid out in logical ones. The four buttons are 16 logical
+// pixels across, centred where they are at scale 1 (times the scale); drawn at the screen's
+// scale, not scaled down from a larger one, a button's edge blurs over no more than two
+// device pixels.
+for (const scale of [1.25, 1.5]) {
+  test(`mutter at scale ${scale}: the window on screen, its controls sharp and in place, the band in logical pixels`, { timeout: 120000 }, async (t) => {
+    let world;
+    try {
+      world = await TestWorld.create(t, { wayland: { compositor: 'mutter', ...SCREEN, scale } });
+    } catch (error) {
+      if (!error.offered) throw error;
+      t.skip(error.message);
+      return;
+    }
+    const { shell, page, area } = await start(world, { commands: true, env: { WAYLAND_DEBUG: 'client' } });
+    assert.ok(area.x >= 0 && area.y >= 0 && area.x + area.width <= SCREEN.width && area.y + area.height <= SCREEN.height,
+      `the whole window on screen: ${JSON.stringify(area)}`);
+
+    // The page is laid out in logical pixels, and the bridge keeps it clear of the same band.
+    const seen = (await page.run(`const root = getComputedStyle(document.documentElement);
+      return { width: innerWidth, bottom: root.getPropertyValue('--tm-tl-bottom').trim(), right: root.getPropertyValue('--tm-tl-right').trim() };`)).value;
+    assert.deepEqual({ bottom: seen.bottom, right: seen.right }, { bottom: '46.00px', right: '90.00px' }, `the band as the page sees it: ${JSON.stringify(seen)}`);
+    assert.ok(Math.abs(seen.width * scale - area.width) <= 2 * scale,
+      `the page ${seen.width} logical pixels wide in a window ${area.width} device pixels wide`);
+
+    // Without the fractional-scale protocol (mutter 44 and later offer it) a client draws at
+    // the next whole scale and the compositor scales the picture down, so nothing is sharp.
+    const globals = await readFile(shell.logFile, 'utf8');
+    if (!/wl_registry[@#]\d+\.global\(\d+, "wp_fractional_scale_manager_v1"/.test(globals)) {
+      t.diagnostic('the controls\' sharpness is not checked: this mutter offers no wp_fractional_scale_manager_v1');
+      return;
+    }
+    const file = path.join(world.output, `scale-${scale}.png`);
+    await sleep(SETTLE_MS);
+    await world.wayland.screenshot(file);
+    const at = (logical) => Math.round(logical * scale);
+    const grey = '214,214,214';
+    for (const [name, cx] of Object.entries(BUTTONS).filter(([name]) => name !== 'menu')) {
+      const [x, y] = [area.x + at(cx), area.y + at(BAND_MIDDLE)];
+      // From the gap before the button (2.5 logical pixels wide) to its centre and on.
+      const row = await pixelRow(file, x - at(10), y, at(20));
+      const centre = at(10);
+      assert.ok(row[centre] === grey, `the ${name} button's centre at (${x}, ${y}) is its colour: ${row[centre]}`);
+      let [first, last] = [centre, centre];
+      while (first > 0 && row[first - 1] === grey) first--;
+      while (last < row.length - 1 && row[last + 1] === grey) last++;
+      const across = last - first + 1;
+      const shown = row.join(' ');
+      assert.ok(Math.abs(across - 16 * scale) <= 2, `the ${name} button ${16 * scale} device pixels across, not ${across}: ${shown}`);
+      assert.ok(Math.abs((first + last) / 2 - centre) <= 1, `the ${name} button centred in place: ${first}..${last} around ${centre}: ${shown}`);
+      // The gap's own colour (the band's) reaches the button but for at most two blended pixels.
+      const gap = row[first - at(2.5)];
+      const blended = row.slice(first - at(2.5), first).filter((c) => c !== gap).length;
+      assert.ok(blended <= 2, `the ${name} button's left edge sharp (${blended} blended pixels): ${shown}`);
+    }
+  });
+}
