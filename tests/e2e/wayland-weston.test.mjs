@@ -163,14 +163,9 @@ test('weston: a second plain launch keeps the one main window and its page', { t
   assert.deepEqual(ended && ended.code, 0, `the second launch ends: ${JSON.stringify(ended)}`);
   await sleep(2000);
   const after = await shellWindow(world, shell, { what: 'one main window' });
-  // Its size stays; its place is the compositor's: Wayland does not tell a client that its
-  // window is minimized, so a reveal maps a window that is not the active one afresh, and
-  // Weston, which gives no window the focus without input, places it anew.
-  assert.deepEqual(
-    { width: after.window.width, height: after.window.height },
-    { width: before.window.width, height: before.window.height },
-    'the same window, its size kept'
-  );
+  // The window was shown and not minimized, so the reveal presents it where it is: not
+  // unmapped, which would have Weston place it anew.
+  assert.deepEqual(after.window, before.window, 'the same window, its size and place kept');
   assert.equal(world.standIn.reportsWhere((u, r) => u.pathname === '/login' && r.kind === 'load').length, loads,
     'the page was not loaded again');
 });
