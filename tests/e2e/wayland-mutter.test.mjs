@@ -1,7 +1,8 @@
 // The shell on GNOME's compositor, mutter, headless, with a user's keys and pointer given
 // through mutter's remote-desktop interface: the window controls drawn and working, hidden in
-// full screen, the window dragged through the compositor, the menus on F10, the keys, and a
-// second launch bringing back the hidden window.
+// full screen, the window dragged through the compositor, the menus on F10, the keys, a
+// second launch bringing back the hidden window, a reveal that does not unmap the window, and
+// the window at fractional scales.
 //
 // Mutter without GNOME Shell tells nothing of its windows, so a window's place and state are
 // read from the screen (`shownArea`: what differs from the empty desktop): hidden when nothing
