@@ -1,7 +1,8 @@
 // The shell on GNOME's compositor, mutter, headless, with a user's keys and pointer given
 // through mutter's remote-desktop interface: the window controls drawn and working, hidden in
-// full screen, the window dragged through the compositor, the menus on F10, the keys, and a
-// second launch bringing back the hidden window.
+// full screen, the window dragged through the compositor, the menus on F10, the keys, a
+// second launch bringing back the hidden window, a reveal that does not unmap the window, and
+// the window at fractional scales.
 //
 // Mutter without GNOME Shell tells nothing of its windows, so a window's place and state are
 // read from the screen (`shownArea`: what differs from the empty desktop): hidden when nothing
@@ -10,6 +11,7 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import path from 'node:path';
+import { readFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { TestWorld } from '../support/world.mjs';
@@ -48,13 +50,13 @@ const hidden = (world, what) => settledArea(world, (area) => area === null, what
 const coversScreen = (area) => area !== null && area.x === 0 && area.y === 0 && area.width === SCREEN.width && area.height === SCREEN.height;
 
 // A shell started on the sign-in page (or on the command page when `commands`), once its
-// window is on screen.
-async function start(world, { commands = false } = {}) {
+// window is on screen. `env`: more of the shell's environment.
+async function start(world, { commands = false, env = {} } = {}) {
   if (commands) {
     world.standIn.setServicePage(DOMAIN, COMMANDS_PATH, commandsPage());
     await world.writeState({ lastUrl: `https://${DOMAIN}${COMMANDS_PATH}`, zoom: null });
   }
-  const shell = world.launch();
+  const shell = world.launch([], { env });
   const page = commands
     ? await world.standIn.waitForDriver((u) => u.hostname === DOMAIN && u.pathname === COMMANDS_PATH, { what: 'the command page' })
     : await world.standIn.waitForReport((u) => u.pathname === '/login', { what: 'the sign-in page' });
@@ -255,3 +257,100 @@ test('mutter: Ctrl+1 jumps to a section, Ctrl+plus zooms, Ctrl+W hides and Ctrl+
   const exit = await exitOf(shell);
   assert.equal(exit?.code, 0, `Ctrl+Q ends the process cleanly (${JSON.stringify(exit)})`);
 });
+
+// How often the shell has unmapped a window so far: its Wayland messages (WAYLAND_DEBUG=client
+// in its log) destroy the window's xdg_toplevel on every unmap.
+async function unmapsIn(shell) {
+  return [...(await readFile(shell.logFile, 'utf8')).matchAll(/-> xdg_toplevel[@#]\d+\.destroy\(\)/g)].length;
+}
+
+test('mutter: Ctrl+1 from the help window brings the main window forward without unmapping it', { timeout: 150000 }, async (t) => {
+  const world = await mutterWorld(t);
+  world.standIn.setServicePage(DOMAIN, '/support', '<!doctype html><title>Support</title><h1>Support</h1>');
+  const { shell, page, area } = await start(world, { commands: true, env: { WAYLAND_DEBUG: 'client' } });
+  const focused = async () => (await page.run('return document.hasFocus();')).value;
+  assert.equal(await focused(), true, 'the main window is the active one at first');
+
+  const help = await openMenu(world, area, 'Help');
+  await clickRow(world, help.box, help.rows[0]);
+  await waitFor(() => world.standIn.requests.some((r) => r.host === DOMAIN && r.path === '/support'),
+    { what: 'the help window to load the support page' });
+  await waitFor(async () => (await focused()) === false, { what: 'the help window to take the focus', last: focused });
+  const before = await unmapsIn(shell);
+
+  const landing = (u) => u.hostname === DOMAIN && u.pathname === '/post-login';
+  await world.wayland.key('ctrl+1');
+  await world.standIn.waitForReport(landing, { what: 'the home section in the main window' });
+  await sleep(SETTLE_MS);
+  assert.equal(await unmapsIn(shell), before, 'the main window was presented, not unmapped and mapped again');
+
+  // The count does see an unmap: Ctrl+W, which reaches the main window now, hides it.
+  await world.wayland.key('ctrl+w');
+  await waitFor(async () => (await unmapsIn(shell)) === before + 1, { what: 'the hide to show as one unmap', last: () => unmapsIn(shell) });
+});
+
+// The colours of one row of device pixels of a picture, from x over `count` pixels, as "r,g,b".
+async function pixelRow(file, x, y, count) {
+  const { stdout } = await run('convert', [file, '-crop', `${count}x1+${x}+${y}`, '+repage', '-alpha', 'off', '-depth', '8', 'txt:-']);
+  return [...stdout.matchAll(/^\d+,\d+: \((\d+),(\d+),(\d+)/gm)].map((m) => m.slice(1, 4).join(','));
+}
+
+// Fractional scaling as GNOME's display settings give it: mutter draws each window at the
+// monitor's scale (scale-monitor-framebuffer), the screen and the pointer are in device pixels,
+// and the window and its page are laid out in logical ones. The four buttons are 16 logical
+// pixels across, centred where they are at scale 1 (times the scale); drawn at the screen's
+// scale, not scaled down from a larger one, a button's edge blurs over no more than two
+// device pixels.
+for (const scale of [1.25, 1.5]) {
+  test(`mutter at scale ${scale}: the window on screen, its controls sharp and in place, the band in logical pixels`, { timeout: 120000 }, async (t) => {
+    let world;
+    try {
+      world = await TestWorld.create(t, { wayland: { compositor: 'mutter', ...SCREEN, scale } });
+    } catch (error) {
+      if (!error.offered) throw error;
+      t.skip(error.message);
+      return;
+    }
+    const { shell, page, area } = await start(world, { commands: true, env: { WAYLAND_DEBUG: 'client' } });
+    assert.ok(area.x >= 0 && area.y >= 0 && area.x + area.width <= SCREEN.width && area.y + area.height <= SCREEN.height,
+      `the whole window on screen: ${JSON.stringify(area)}`);
+
+    // The page is laid out in logical pixels, and the bridge keeps it clear of the same band.
+    const seen = (await page.run(`const root = getComputedStyle(document.documentElement);
+      return { width: innerWidth, bottom: root.getPropertyValue('--tm-tl-bottom').trim(), right: root.getPropertyValue('--tm-tl-right').trim() };`)).value;
+    assert.deepEqual({ bottom: seen.bottom, right: seen.right }, { bottom: '46.00px', right: '90.00px' }, `the band as the page sees it: ${JSON.stringify(seen)}`);
+    assert.ok(Math.abs(seen.width * scale - area.width) <= 2 * scale,
+      `the page ${seen.width} logical pixels wide in a window ${area.width} device pixels wide`);
+
+    // Without the fractional-scale protocol (mutter 44 and later offer it) a client draws at
+    // the next whole scale and the compositor scales the picture down, so nothing is sharp.
+    const globals = await readFile(shell.logFile, 'utf8');
+    if (!/wl_registry[@#]\d+\.global\(\d+, "wp_fractional_scale_manager_v1"/.test(globals)) {
+      t.diagnostic('the controls\' sharpness is not checked: this mutter offers no wp_fractional_scale_manager_v1');
+      return;
+    }
+    const file = path.join(world.output, `scale-${scale}.png`);
+    await sleep(SETTLE_MS);
+    await world.wayland.screenshot(file);
+    const at = (logical) => Math.round(logical * scale);
+    const grey = '214,214,214';
+    for (const [name, cx] of Object.entries(BUTTONS).filter(([name]) => name !== 'menu')) {
+      const [x, y] = [area.x + at(cx), area.y + at(BAND_MIDDLE)];
+      // From the gap before the button (2.5 logical pixels wide) to its centre and on.
+      const row = await pixelRow(file, x - at(10), y, at(20));
+      const centre = at(10);
+      assert.ok(row[centre] === grey, `the ${name} button's centre at (${x}, ${y}) is its colour: ${row[centre]}`);
+      let [first, last] = [centre, centre];
+      while (first > 0 && row[first - 1] === grey) first--;
+      while (last < row.length - 1 && row[last + 1] === grey) last++;
+      const across = last - first + 1;
+      const shown = row.join(' ');
+      assert.ok(Math.abs(across - 16 * scale) <= 2, `the ${name} button ${16 * scale} device pixels across, not ${across}: ${shown}`);
+      assert.ok(Math.abs((first + last) / 2 - centre) <= 1, `the ${name} button centred in place: ${first}..${last} around ${centre}: ${shown}`);
+      // The gap's own colour (the band's) reaches the button but for at most two blended pixels.
+      const gap = row[first - at(2.5)];
+      const blended = row.slice(first - at(2.5), first).filter((c) => c !== gap).length;
+      assert.ok(blended <= 2, `the ${name} button's left edge sharp (${blended} blended pixels): ${shown}`);
+    }
+  });
+}

@@ -163,17 +163,41 @@ test('weston: a second plain launch keeps the one main window and its page', { t
   assert.deepEqual(ended && ended.code, 0, `the second launch ends: ${JSON.stringify(ended)}`);
   await sleep(2000);
   const after = await shellWindow(world, shell, { what: 'one main window' });
-  // Its size stays; its place is the compositor's: Wayland does not tell a client that its
-  // window is minimized, so a reveal maps a window that is not the active one afresh, and
-  // Weston, which gives no window the focus without input, places it anew.
-  assert.deepEqual(
-    { width: after.window.width, height: after.window.height },
-    { width: before.window.width, height: before.window.height },
-    'the same window, its size kept'
-  );
+  // The window was shown and not minimized, so the reveal presents it where it is: not
+  // unmapped, which would have Weston place it anew.
+  assert.deepEqual(after.window, before.window, 'the same window, its size and place kept');
   assert.equal(world.standIn.reportsWhere((u, r) => u.pathname === '/login' && r.kind === 'load').length, loads,
     'the page was not loaded again');
 });
+
+// The colours of a straight run of device pixels of a picture, from (x, y) `count` steps of
+// (dx, dy), as [r, g, b] each.
+async function pixelRun(file, x, y, dx, dy, count) {
+  const [left, top] = [Math.min(x, x + dx * (count - 1)), Math.min(y, y + dy * (count - 1))];
+  const size = dx ? `${count}x1` : `1x${count}`;
+  const { stdout } = await run('convert', [file, '-crop', `${size}+${left}+${top}`, '+repage', '-alpha', 'off', '-depth', '8', 'txt:-']);
+  const colours = [...stdout.matchAll(/^(\d+),(\d+): \((\d+),(\d+),(\d+)/gm)].map((m) => m.slice(3, 6).map(Number));
+  return dx < 0 || dy < 0 ? colours.reverse() : colours;
+}
+
+// The window itself in logical pixels, as the picture shows it. Its opaque region can be
+// smaller: GTK leaves the rounded top corners out (GTK 4.18 by cutting off the rows they
+// take, at the window's full width), so from the region's edge at the middle of each side the
+// window's colour is followed outwards to where the window ends.
+async function windowFrame(file, win, scale) {
+  const region = win.window;
+  const middle = { x: (region.x + Math.floor(region.width / 2)) * scale, y: (region.y + Math.floor(region.height / 2)) * scale };
+  const near = (a, b) => a.every((c, i) => Math.abs(c - b[i]) <= 8);
+  const outwards = async (x, y, dx, dy) => {
+    const reach = 24 * scale; // further than any corner's radius
+    const colours = await pixelRun(file, x, y, dx, dy, Math.min(reach, dx ? x + 1 : y + 1));
+    const same = colours.findIndex((c) => !near(c, colours[0]));
+    return Math.round(((same === -1 ? colours.length : same) - 1) / scale);
+  };
+  const up = await outwards(middle.x, region.y * scale, 0, -1);
+  const left = await outwards(region.x * scale, middle.y, -1, 0);
+  return { x: region.x - left, y: region.y - up, width: region.width + left, height: region.height + up };
+}
 
 // The four round buttons are 16 px circles (logical) in the band at the page's top-left: at
 // scale 2 each is 32 device pixels across, in its place (the picture is kept: scale-2.png).
@@ -188,11 +212,11 @@ test('weston at scale 2: the window fits in logical pixels and the controls are 
   const { output, scale } = await world.wayland.screen();
   assert.equal(scale, 2);
   assert.deepEqual([output.width, output.height], [1366, 768], 'the desktop in logical pixels');
-  await assertOnScreen(world, win, 'scale 2');
-  const pixel = async (x, y) =>
-    (await run('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'])).stdout.trim().replace(/\s/g, '');
-  const grey = (c) => /^(s?rgb|gray)\(214,214,214\)$|^grey84$|^gray\(84/.test(c);
-  const { x, y } = win.window;
+  const frame = await windowFrame(file, win, scale);
+  await assertOnScreen(world, { ...win, window: frame }, 'scale 2');
+  const pixel = async (x, y) => (await pixelRun(file, x, y, 1, 0, 1))[0].join(',');
+  const grey = (c) => c === '214,214,214';
+  const { x, y } = frame;
   for (const [i, cx] of [18, 39, 60].entries()) {
     const centre = [(x + cx) * 2, (y + 26) * 2];
     const inside = await pixel(centre[0] + 10, centre[1]);

@@ -5,9 +5,15 @@
 import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { readFile } from 'node:fs/promises';
+import { execFile } from 'node:child_process';
+import { promisify } from 'node:util';
 import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+import { onLines, spawnGroup, stopGroup } from '../support/processes.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
+
+const settings = buildSettings();
 
 
 async function savedGeometry(world) {
@@ -128,4 +134,45 @@ test('a launch without a display hands over to the running shell', { timeout: 60
   assert.equal(result.code, 0, `the second launch exits with 0 (log: ${log})`);
   await world.mainWindow(shell, { what: 'the running shell to show its window again' });
   assert.ok(shell.running);
+});
+
+// The X server's word on a window's mapping, as xev sees its structure events.
+function watchMapping(world, t, id) {
+  const events = [];
+  const xev = spawnGroup('xev', ['-id', String(id), '-event', 'structure'], { env: world.x.env, stdio: ['ignore', 'pipe', 'ignore'] });
+  onLines(xev.stdout, (line) => {
+    const m = /^(UnmapNotify|MapNotify) event/.exec(line);
+    if (m) events.push(m[1]);
+  });
+  t.after(() => stopGroup(xev));
+  return events;
+}
+
+test('Ctrl+1 from the help window brings the main window forward where it is, without unmapping it', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t);
+  world.standIn.setServicePage(settings.serviceDomain, '/support', '<!doctype html><title>Support</title><h1>Support</h1>');
+  const { shell, win } = await world.startOnCommands(settings.serviceDomain);
+  const mapping = watchMapping(world, t, win.id);
+  const placed = await world.settledGeometry(win.id);
+
+  // The Help item, as the desktop's own menus would choose it: the help window takes the focus.
+  await promisify(execFile)('gdbus', ['call', '--session', '--dest', settings.appId, '--object-path',
+    `/${settings.appId.replaceAll('.', '/')}`, '--method', 'org.gtk.Actions.Activate', 'help', '[]', '{}'],
+  { env: world.baseEnv, timeout: 10000 });
+  const help = await waitFor(async () => (await world.x.appWindows(shell.wmClass)).find((w) => w.id !== win.id && w.viewable),
+    { what: 'the help window' });
+  await waitFor(async () => (await world.x.activeWindow()) === help.id, { what: 'the help window to be the active one' });
+
+  await world.x.key(help.id, 'ctrl+1');
+  await world.standIn.waitForReport((u) => u.hostname === settings.serviceDomain && u.pathname === '/post-login',
+    { what: 'the home section in the main window' });
+  await waitFor(async () => (await world.x.activeWindow()) === win.id, { what: 'the main window to be the active one' });
+  await sleep(500);
+  assert.deepEqual(mapping, [], 'the main window stayed mapped');
+  const now = await world.x.info(win.id);
+  assert.deepEqual([now.x, now.y], [placed.x, placed.y], 'in the place it had');
+
+  // The watch does see an unmap: closing the window hides it.
+  await world.x.close(win.id);
+  await waitFor(() => mapping.includes('UnmapNotify'), { what: 'the close to unmap the window', last: () => mapping });
 });

@@ -8,6 +8,7 @@
 // the empty desktop pictured before any client came.
 
 import { existsSync } from 'node:fs';
+import { mkdir, writeFile } from 'node:fs/promises';
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
@@ -17,6 +18,7 @@ import { sleep, waitFor } from './wait.mjs';
 
 const run = promisify(execFile);
 const HELPER = fileURLToPath(new URL('./mutter-input.py', import.meta.url));
+const SCALER = fileURLToPath(new URL('./mutter-scale.py', import.meta.url));
 const PYTHON = '/usr/bin/python3';
 const SOCKET = 'tm-wayland-0';
 const LEFT_BUTTON = 272; // BTN_LEFT
@@ -47,12 +49,32 @@ async function exec(cmd, args, env) {
   }
 }
 
+// A scale the monitor's mode does not offer (a fractional one where mutter has no
+// scale-monitor-framebuffer); `offered`: the scales it does.
+export class UnofferedScale extends Error {
+  constructor(scale, offered) {
+    super(`mutter offers no scale ${scale} for its monitor here (it offers ${offered.join(', ')})`);
+    this.offered = offered;
+  }
+}
+
+// GNOME's settings for mutter as a user who turned fractional scaling on has them, in a key
+// file of the test's own (GSETTINGS_BACKEND=keyfile reads $XDG_CONFIG_HOME/glib-2.0/settings).
+async function fractionalScalingSettings(env) {
+  const folder = path.join(env.XDG_CONFIG_HOME, 'glib-2.0', 'settings');
+  await mkdir(folder, { recursive: true });
+  await writeFile(path.join(folder, 'keyfile'), "[org/gnome/mutter]\nexperimental-features=['scale-monitor-framebuffer']\n");
+  return { GSETTINGS_BACKEND: 'keyfile' };
+}
+
 // env: the world's environment (its session bus, XDG directories); dir: the runtime folder
 // the compositor's socket and PipeWire's go into; log(line): where the processes' messages go.
+// width, height: the monitor's mode in device pixels; at a scale other than 1 the desktop is
+// that divided by the scale in logical pixels, and screenshots and pointer positions stay in
+// device pixels.
 export async function startMutter({ width = 1366, height = 768, scale = 1, env, log = () => {}, dir }) {
-  if (scale !== 1) throw new Error('the headless mutter here runs its virtual monitor at scale 1 only');
   const runtime = dir ?? env.XDG_RUNTIME_DIR;
-  const base = { ...env, XDG_RUNTIME_DIR: runtime };
+  const base = { ...env, XDG_RUNTIME_DIR: runtime, ...(scale !== 1 ? await fractionalScalingSettings(env) : {}) };
   delete base.DISPLAY;
   delete base.WAYLAND_DISPLAY;
   const children = [];
@@ -82,6 +104,14 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
       'org.gnome.Mutter.RemoteDesktop'], base)).includes('true');
     await waitFor(async () => (alive(mutter, 'mutter'), existsSync(path.join(runtime, SOCKET)) && (await owned())),
       { timeout: 20000, what: 'mutter to take clients and input' });
+    if (scale !== 1) {
+      try {
+        await run(PYTHON, [SCALER, String(scale)], { env: base, timeout: 20000 });
+      } catch (error) {
+        if (error.code === 3) throw new UnofferedScale(scale, error.stdout.trim().split(/\s+/));
+        throw new Error(`setting the monitor's scale to ${scale} failed: ${(error.stderr || error.message).trim()}`);
+      }
+    }
 
     const helper = start(PYTHON, [HELPER], { keepStdout: true, stdio: ['pipe', 'pipe', 'pipe'] });
     const answers = [];
@@ -110,6 +140,7 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
       compositor: 'mutter',
       width,
       height,
+      scale,
       env: { WAYLAND_DISPLAY: SOCKET, XDG_RUNTIME_DIR: runtime },
       stop,
 
@@ -176,7 +207,9 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
           file = path.join(runtime, 'shown.png');
           await desktop.screenshot(file);
         }
-        const out = await exec('convert', [against, file, '-compose', 'difference', '-composite', '-colorspace', 'gray',
+        // Without alpha: ImageMagick 7 keeps the stream's alpha channel through the difference,
+        // where 6 drops it, and an opaque alpha would count as a difference everywhere.
+        const out = await exec('convert', [against, file, '-alpha', 'off', '-compose', 'difference', '-composite', '-colorspace', 'gray',
           '-threshold', '15%', '-bordercolor', 'black', '-border', '1', '-format', '%[fx:maxima] %@', 'info:'], base);
         // A black border, so that the box is what differs whatever the corners show.
         const [max, box] = out.trim().split(' ');
@@ -187,7 +220,7 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
 
       // The colour of one pixel of a picture, as ImageMagick names it.
       async pixel(file, x, y) {
-        return (await exec('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'], base)).trim();
+        return (await exec('convert', [file, '-alpha', 'off', '-format', `%[pixel:p{${x},${y}}]`, 'info:'], base)).trim();
       }
     };
 

@@ -9,7 +9,7 @@
 // - screenshot(file): the whole output (`weston-screenshooter`), in pixels.
 
 import { execFile } from 'node:child_process';
-import { mkdtemp, readdir, rename, rm, writeFile } from 'node:fs/promises';
+import { copyFile, mkdtemp, readdir, rm, writeFile } from 'node:fs/promises';
 import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { promisify } from 'node:util';
@@ -160,7 +160,9 @@ export async function startWeston({ width = 1366, height = 768, scale = 1, env =
         await tool('weston-screenshooter', [], { cwd: scratch });
         const [shot] = (await readdir(scratch)).filter((f) => f.endsWith('.png'));
         if (!shot) throw new Error('weston-screenshooter wrote no picture');
-        await rename(path.join(scratch, shot), file);
+        // A copy: the runtime folder and the picture's place may be on different file systems
+        // (a tmpfs /tmp), which a rename cannot cross; the scratch folder goes below anyway.
+        await copyFile(path.join(scratch, shot), file);
         return file;
       } finally {
         await rm(scratch, { recursive: true, force: true });

@@ -109,7 +109,13 @@ public:
     virtual void show_window(std::string_view label) = 0;
     virtual void hide_window(std::string_view label) = 0;
     virtual void focus_window(std::string_view label) = 0;
+    // Undoes a minimize where the display server lets it (StartFacts::display_undoes_minimize).
     virtual void unminimize_window(std::string_view label) = 0;
+    // Whether a shown window is minimized (false for a hidden one); nothing where the display
+    // server does not say and the window was not minimized through the shell either.
+    virtual std::optional<bool> is_minimized(std::string_view label) = 0;
+    // Unmaps the window and maps it again, on a new surface, where and as it was.
+    virtual void remap_window(std::string_view label) = 0;
     virtual std::optional<bool> is_fullscreen(std::string_view label) = 0;  // nothing: unknown
     virtual void set_fullscreen(std::string_view label, bool fullscreen) = 0;
     virtual void set_window_title(std::string_view label, std::string_view title) = 0;

@@ -20,6 +20,9 @@ struct StartFacts {
     // them (X11); false where it gives whole monitors and the compositor alone places windows
     // (Wayland).
     bool work_areas_known = false;
+    // Whether the display server lets an application undo a minimize (X11); on Wayland only the
+    // compositor or a fresh mapping brings a minimized window back.
+    bool display_undoes_minimize = false;
     // Started with the hidden-start option (a start at login).
     bool launched_hidden = false;
 };

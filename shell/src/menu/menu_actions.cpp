@@ -9,6 +9,7 @@
 #include "policy/policy.h"
 #include "windows/builders.h"
 #include "windows/main_window.h"
+#include "windows/reveal.h"
 #include "windows/zoom.h"
 
 namespace tallowmere {
@@ -52,9 +53,7 @@ void jump_to_section(App& app, std::string_view section) {
 
 void open_help(App& app) {
     if (app.platform.has_window(help_label)) {
-        app.platform.unminimize_window(help_label);
-        app.platform.show_window(help_label);
-        app.platform.focus_window(help_label);
+        reveal_window(app, help_label);
         return;
     }
     if (!build_secondary_window(app, help_label, support_url(), help_item_label())) {

@@ -1,13 +1,13 @@
 #include "windows/main_window.h"
 
+#include "windows/reveal.h"
+
 namespace tallowmere {
 
 void reveal_main(App& app) {
     if (!app.platform.has_window(main_label)) return;
     app.state.main_window.revealed = true;
-    app.platform.unminimize_window(main_label);
-    app.platform.show_window(main_label);
-    app.platform.focus_window(main_label);
+    reveal_window(app, main_label);
 }
 
 void open_in_main(App& app, std::string_view url) {

@@ -24,6 +24,10 @@ struct FakeWindow {
     WindowOptions options;
     bool visible = false;
     bool minimized = false;
+    // Whether is_minimized can tell; by default not, as on Wayland for a minimize the shell did
+    // not ask for.
+    bool minimize_known = false;
+    int remaps = 0;
     bool focused = false;
     std::optional<bool> fullscreen = false;  // nothing: the query fails
     std::string title;
@@ -167,6 +171,14 @@ public:
     }
     void unminimize_window(std::string_view label) override {
         apply("unminimize", label, [](FakeWindow& w) { w.minimized = false; });
+    }
+    std::optional<bool> is_minimized(std::string_view label) override {
+        auto* w = window(label);
+        if (w == nullptr || !w->minimize_known) return std::nullopt;
+        return w->visible && w->minimized;
+    }
+    void remap_window(std::string_view label) override {
+        apply("remap", label, [](FakeWindow& w) { ++w.remaps; });
     }
     std::optional<bool> is_fullscreen(std::string_view label) override {
         auto* w = window(label);

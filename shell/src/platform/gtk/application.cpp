@@ -84,6 +84,7 @@ StartFacts find_start_facts(bool hidden) {
             .in_sandbox = in_flatpak(),
             .executable = running_executable(),
             .work_areas_known = display != nullptr && display_places_windows(display),
+            .display_undoes_minimize = display != nullptr && display_undoes_minimize(display),
             .launched_hidden = hidden};
 }
 

@@ -19,6 +19,7 @@
 #include "platform/gtk/pages/downloads.h"
 #include "platform/gtk/pages/printing.h"
 #include "platform/gtk/pages/question_dialog.h"
+#include "platform/gtk/windows/activation.h"
 #include "platform/gtk/windows/find_bar.h"
 #include "platform/gtk/windows/position_memory.h"
 #include "platform/gtk/windows/spell_checking.h"
@@ -183,7 +184,7 @@ void GtkPlatform::focus_window(std::string_view label) {
     auto* handle = find(label);
     if (handle == nullptr) return;
     restore_hidden_state(*handle);
-    gtk_window_present(handle->window);
+    present_window(handle->window);
 }
 
 void GtkPlatform::unminimize_window(std::string_view label) {
@@ -191,10 +192,18 @@ void GtkPlatform::unminimize_window(std::string_view label) {
     if (handle == nullptr) return;
     // Also forgets the minimize GTK would otherwise ask for again when the window maps.
     gtk_window_unminimize(handle->window);
-    if (unminimize_needs_remap(handle->window)) {
-        hide_window(label);
-        show_window(label);
-    }
+}
+
+std::optional<bool> GtkPlatform::is_minimized(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return std::nullopt;
+    return window_minimized(*handle);
+}
+
+void GtkPlatform::remap_window(std::string_view label) {
+    if (find(label) == nullptr) return;
+    hide_window(label);
+    show_window(label);
 }
 
 std::optional<bool> GtkPlatform::is_fullscreen(std::string_view label) {
@@ -226,7 +235,7 @@ void GtkPlatform::set_window_controls_visible(std::string_view label, bool visib
 }
 
 void GtkPlatform::minimize_window(std::string_view label) {
-    if (auto* handle = find(label)) gtk_window_minimize(handle->window);
+    if (auto* handle = find(label)) gtk::minimize_window(*handle);
 }
 
 std::optional<bool> GtkPlatform::is_maximized(std::string_view label) {

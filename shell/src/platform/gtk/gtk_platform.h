@@ -44,6 +44,8 @@ public:
     void hide_window(std::string_view label) override;
     void focus_window(std::string_view label) override;
     void unminimize_window(std::string_view label) override;
+    std::optional<bool> is_minimized(std::string_view label) override;
+    void remap_window(std::string_view label) override;
     std::optional<bool> is_fullscreen(std::string_view label) override;
     void set_fullscreen(std::string_view label, bool fullscreen) override;
     void set_window_title(std::string_view label, std::string_view title) override;

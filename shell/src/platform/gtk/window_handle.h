@@ -53,6 +53,9 @@ struct WindowHandle {
     std::string committed_uri;
     // Pending check of the window's place after the window manager moved it.
     guint position_check = 0;
+    // The shell asked for a minimize that no activation or mapping has undone yet: Wayland tells
+    // a client nothing of its window being minimized, so this is all it can know of it.
+    bool minimize_asked = false;
 };
 
 }  // namespace tallowmere::gtk

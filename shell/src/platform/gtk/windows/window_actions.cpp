@@ -1,5 +1,7 @@
 #include "platform/gtk/windows/window_actions.h"
 
+#include "platform/gtk/windows/window_position.h"
+
 namespace tallowmere::gtk {
 
 namespace {
@@ -11,7 +13,7 @@ void close(WindowHandle& handle) {
 }
 
 void minimize(WindowHandle& handle) {
-    gtk_window_minimize(handle.window);
+    minimize_window(handle);
 }
 
 void maximize(WindowHandle& handle) {

@@ -19,10 +19,11 @@ struct WindowControl {
     std::string_view name;
 };
 
-// GTK's own window actions, in the order the buttons stand.
+// The window's actions, in the order the buttons stand: GTK's own, but for minimize, whose
+// own action notes the minimize, which Wayland would not tell the shell of.
 constexpr WindowControl window_controls[] = {
     {"close", "window-close-symbolic", "window.close", close_button_name},
-    {"minimize", "window-minimize-symbolic", "window.minimize", minimize_button_name},
+    {"minimize", "window-minimize-symbolic", "win.minimize", minimize_button_name},
     {"maximize", "window-maximize-symbolic", "window.toggle-maximized", maximize_button_name},
 };
 

@@ -26,7 +26,13 @@ void on_destroy(GtkWidget*, gpointer data) {
 }
 
 void on_map(GtkWidget*, gpointer data) {
-    place_mapped_window(*static_cast<WindowHandle*>(data));
+    auto& handle = *static_cast<WindowHandle*>(data);
+    handle.minimize_asked = false;
+    place_mapped_window(handle);
+}
+
+void on_active_changed(GtkWindow* window, GParamSpec*, gpointer data) {
+    if (gtk_window_is_active(window)) static_cast<WindowHandle*>(data)->minimize_asked = false;
 }
 
 }  // namespace
@@ -34,6 +40,7 @@ void on_map(GtkWidget*, gpointer data) {
 void connect_window_events(WindowHandle& handle) {
     g_signal_connect(handle.window, "close-request", G_CALLBACK(on_close_request), &handle);
     g_signal_connect(handle.window, "map", G_CALLBACK(on_map), &handle);
+    g_signal_connect(handle.window, "notify::is-active", G_CALLBACK(on_active_changed), &handle);
     // Before the facade's own destroy handler, which drops the handle this one reads.
     g_signal_connect(handle.window, "destroy", G_CALLBACK(on_destroy), &handle);
     for (const char* property : {"notify::fullscreened", "notify::maximized",

@@ -44,13 +44,20 @@ void begin_pointer_move(GtkWindow* window) {
                             GDK_CURRENT_TIME);
 }
 
-bool unminimize_needs_remap([[maybe_unused]] GtkWindow* window) {
-#ifdef GDK_WINDOWING_WAYLAND
-    return GDK_IS_WAYLAND_DISPLAY(gtk_widget_get_display(GTK_WIDGET(window))) &&
-           gtk_widget_get_visible(GTK_WIDGET(window)) && !gtk_window_is_active(window);
-#else
-    return false;
-#endif
+void minimize_window(WindowHandle& handle) {
+    handle.minimize_asked = true;
+    gtk_window_minimize(handle.window);
+}
+
+std::optional<bool> window_minimized(const WindowHandle& handle) {
+    if (!gtk_widget_get_visible(GTK_WIDGET(handle.window))) return false;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(handle.window));
+    if (surface != nullptr && display_undoes_minimize(gdk_surface_get_display(surface)) &&
+        GDK_IS_TOPLEVEL(surface)) {
+        return (gdk_toplevel_get_state(GDK_TOPLEVEL(surface)) & GDK_TOPLEVEL_STATE_MINIMIZED) != 0;
+    }
+    if (handle.minimize_asked) return true;
+    return std::nullopt;
 }
 
 #ifdef GDK_WINDOWING_X11
@@ -135,6 +142,10 @@ bool display_places_windows(GdkDisplay* display) {
     return GDK_IS_X11_DISPLAY(display);
 }
 
+bool display_undoes_minimize(GdkDisplay* display) {
+    return GDK_IS_X11_DISPLAY(display);
+}
+
 void watch_window_moves(GdkDisplay* display, SurfaceMoved moved, gpointer data) {
     if (!GDK_IS_X11_DISPLAY(display)) return;
     g_signal_connect_data(display, "xevent", G_CALLBACK(on_xevent), new MoveWatch{moved, data},
@@ -152,6 +163,9 @@ std::vector<Rect> monitor_work_areas(GdkDisplay* display) {
     return monitor_geometries(display);
 }
 bool display_places_windows(GdkDisplay*) {
+    return false;
+}
+bool display_undoes_minimize(GdkDisplay*) {
     return false;
 }
 void watch_window_moves(GdkDisplay*, SurfaceMoved, gpointer) {}

@@ -7,6 +7,7 @@
 #include <optional>
 #include <vector>
 
+#include "platform/gtk/window_handle.h"
 #include "state/window_geometry.h"
 
 namespace tallowmere::gtk {
@@ -18,10 +19,14 @@ void move_window(GtkWindow* window, Point position);
 // Lets the user move the window with the pointer from where the pointer is now, as a press on
 // a title bar does; the window manager ends the move when the button is released.
 void begin_pointer_move(GtkWindow* window);
-// Whether the window can only come back from being minimized by being mapped afresh: Wayland
-// has no request to undo a minimize and does not tell a client that it is minimized, so a
-// shown window that is not the active one is taken for a minimized one there.
-bool unminimize_needs_remap(GtkWindow* window);
+// Minimizes the window and remembers that the shell asked for it.
+void minimize_window(WindowHandle& handle);
+// Whether the shown window is minimized: what X11 says, and elsewhere whether the shell asked
+// for a minimize since the window was last active (nothing when it did not: Wayland does not
+// say).  A hidden window is not.
+std::optional<bool> window_minimized(const WindowHandle& handle);
+// Whether the display server lets an application undo a minimize.
+bool display_undoes_minimize(GdkDisplay* display);
 // The monitors' work areas (the screen less panels and docks), the primary monitor first; the
 // whole monitors where the display server tells no work area.
 std::vector<Rect> monitor_work_areas(GdkDisplay* display);
