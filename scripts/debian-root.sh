@@ -6,8 +6,9 @@
 #   scripts/debian-root.sh RELEASE [--work-tree] [COMMAND [ARGUMENT...]]
 #
 # RELEASE is 12 or 13. The root is kept under $TM_DEBIAN_ROOTS (by default
-# ~/.cache/tallowmere/debian-roots) and reused while scripts/install-deps.sh and this script are
-# what it was made with; otherwise it is made again. Each run clones the project's committed
+# ~/.cache/tallowmere/debian-roots), named after what it is made from (the bootstrap, the
+# package sources and scripts/install-deps.sh), and reused while those stay the same; a change
+# to them makes a new root (remove the old ones by hand). Each run clones the project's committed
 # HEAD into it afresh (/src/tallowmere), so what runs there is what a user clones. With
 # --work-tree it sees this work tree itself instead, at the same path, uncommitted changes
 # included, with a build folder of its own (build/debian-RELEASE here is build/ there), for
@@ -47,10 +48,18 @@ fi
 
 mirror=${TM_DEBIAN_MIRROR:-http://deb.debian.org/debian}
 roots=${TM_DEBIAN_ROOTS:-${XDG_CACHE_HOME:-$HOME/.cache}/tallowmere/debian-roots}
-root=$roots/debian-$release
 # The root is made again whenever what it is made from changes.
 bootstrap=(--variant=minbase --include=ca-certificates,git,sudo "$suite")
-recipe=$({ echo "${bootstrap[*]}"; cat scripts/install-deps.sh; } | sha256sum | cut -d' ' -f1)
+# A machine installed from Debian's media also takes the security and point-release updates
+# (WebKitGTK's new versions come through the first).
+security=${TM_DEBIAN_SECURITY_MIRROR:-http://deb.debian.org/debian-security}
+sources="deb $mirror $suite main
+deb $mirror $suite-updates main
+deb $security $suite-security main"
+recipe=$({ echo "${bootstrap[*]}"; echo "$sources"; cat scripts/install-deps.sh; } | sha256sum | cut -c1-12)
+# One root per recipe: a work tree that changes the package list gets a root of its own and
+# leaves the others, which other work trees may be using, as they are.
+root=$roots/debian-$release-$recipe
 
 # Mounts what a running system has into the root, in a mount and process namespace of the
 # command's own: when the command ends, its processes and the mounts go with it.
@@ -84,20 +93,27 @@ in_root() {
 clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
     LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"})
 
-if [ "$(cat "$root/.tallowmere-recipe" 2>/dev/null)" != "$recipe" ]; then
+if [ ! -e "$root/.tallowmere-complete" ]; then
+    # Made beside where it goes and moved there only when complete, so a failed run leaves no
+    # half-made root behind.
     echo "Making a Debian $release root in $root (debootstrap $suite)"
-    rm -rf --one-file-system "$root"
+    final=$root
+    root=$final.new.$$
     mkdir -p "$roots"
-    debootstrap "${bootstrap[@]}" "$root" "$mirror" \
-        >"$roots/debian-$release.log" 2>&1 || {
-        tail -20 "$roots/debian-$release.log" >&2
+    debootstrap "${bootstrap[@]}" "$root" "$mirror" >"$root.log" 2>&1 || {
+        tail -20 "$root.log" >&2
         exit 1
     }
     cp /etc/resolv.conf "$root/etc/resolv.conf"
+    echo "$sources" >"$root/etc/apt/sources.list"
     mkdir -p "$root/src/setup"
     cp scripts/install-deps.sh "$root/src/setup/"
-    in_root "${clean_env[@]}" /src/setup/install-deps.sh
-    echo "$recipe" >"$root/.tallowmere-recipe"
+    in_root "${clean_env[@]}" bash -c 'apt-get update -qq &&
+        DEBIAN_FRONTEND=noninteractive apt-get upgrade -y -qq >/dev/null && /src/setup/install-deps.sh'
+    touch "$root/.tallowmere-complete"
+    mv -T "$root" "$final" 2>/dev/null || rm -rf --one-file-system "$root"
+    rm -f "$root.log"
+    root=$final
 fi
 cp /etc/resolv.conf "$root/etc/resolv.conf"
 
