@@ -65,7 +65,7 @@ root=$roots/debian-$release-$recipe
 # command's own: when the command ends, its processes and the mounts go with it.
 in_root() {
     unshare --mount --pid --fork --propagation private \
-        env TM_ROOT="$root" TM_BIND="${bind:-}" TM_BIND_BUILD="${bind_build:-}" TM_WORK="${work:-}" bash -c '
+        env TM_ROOT="$root" TM_MOUNTS="${mounts:-}" bash -c '
         set -e
         # The root is a mount point of its own, as / is on a machine: the sandbox of the web
         # engine (bubblewrap) changes how / propagates and fails where it is not one.
@@ -76,22 +76,35 @@ in_root() {
         mount --rbind /sys "$TM_ROOT/sys"
         mount -t tmpfs -o mode=1777 tmpfs "$TM_ROOT/tmp"
         mount -t tmpfs -o mode=755 tmpfs "$TM_ROOT/run"
-        # A work tree keeps its own path there, and so does the repository it belongs to.
-        for folder in $TM_BIND; do
-            mkdir -p "$TM_ROOT$folder"
-            mount --bind "$folder" "$TM_ROOT$folder"
-        done
-        if [ -n "$TM_BIND_BUILD" ]; then
-            mkdir -p "$TM_BIND_BUILD" "$TM_ROOT$TM_WORK/build"
-            mount --bind "$TM_BIND_BUILD" "$TM_ROOT$TM_WORK/build"
-        fi
+        # What this run brings in: each line of TM_MOUNTS is a folder here, a tab, and where it
+        # goes there.
+        while IFS="	" read -r from to; do
+            [ -n "$from" ] || continue
+            mkdir -p "$from" "$TM_ROOT$to"
+            mount --bind "$from" "$TM_ROOT$to"
+        done <<<"$TM_MOUNTS"
         exec chroot "$TM_ROOT" "$@"
     ' in-root "$@"
 }
 
-# The environment of a fresh machine's root shell: no display, no session bus.
+# The environment of a fresh machine's root shell: no display, no session bus. Node.js (npm)
+# is told to trust the system's certificate authorities, as curl and apt do.
 clean_env=(env -i PATH=/usr/local/sbin:/usr/local/bin:/usr/sbin:/usr/bin:/sbin:/bin HOME=/root
-    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"})
+    LANG=C.UTF-8 TERM="${TERM:-dumb}" ${CI:+CI="$CI"}
+    NODE_EXTRA_CA_CERTS=/etc/ssl/certs/ca-certificates.crt)
+
+# The root reaches the network as this machine does: its resolver, and the certificate
+# authorities added to this machine (a company's or a proxy's).
+share_network_settings() {
+    cp /etc/resolv.conf "$root/etc/resolv.conf"
+    local added=/usr/local/share/ca-certificates
+    if [ -n "$(ls -A "$added" 2>/dev/null)" ] &&
+        ! diff -rq "$added" "$root$added" >/dev/null 2>&1; then
+        rm -rf "${root:?}$added"
+        cp -r "$added" "$root$added"
+        chroot "$root" update-ca-certificates >/dev/null 2>&1 || true
+    fi
+}
 
 if [ ! -e "$root/.tallowmere-complete" ]; then
     # Made beside where it goes and moved there only when complete, so a failed run leaves no
@@ -104,8 +117,8 @@ if [ ! -e "$root/.tallowmere-complete" ]; then
         tail -20 "$root.log" >&2
         exit 1
     }
-    cp /etc/resolv.conf "$root/etc/resolv.conf"
     echo "$sources" >"$root/etc/apt/sources.list"
+    share_network_settings
     mkdir -p "$root/src/setup"
     cp scripts/install-deps.sh "$root/src/setup/"
     in_root "${clean_env[@]}" bash -c 'apt-get update -qq &&
@@ -115,19 +128,23 @@ if [ ! -e "$root/.tallowmere-complete" ]; then
     rm -f "$root.log"
     root=$final
 fi
-cp /etc/resolv.conf "$root/etc/resolv.conf"
+share_network_settings
 
 if $work_tree; then
+    # The work tree keeps its path there, and so does the repository it belongs to; its build
+    # folder there is build/debian-RELEASE here.
     work=$project
-    bind=$project
+    mounts="$project"$'\t'"$project"
     common=$(cd "$(git rev-parse --git-common-dir)" && pwd)
-    case "$common/" in "$project"/*) ;; *) bind="$bind $common" ;; esac
-    bind_build=$project/build/debian-$release
+    case "$common/" in "$project"/*) ;; *) mounts+=$'\n'"$common"$'\t'"$common" ;; esac
+    mounts+=$'\n'"$project/build/debian-$release"$'\t'"$project/build"
 else
+    # A clone of this run's own, so that runs side by side do not share one.
     work=/src/tallowmere
-    rm -rf --one-file-system "$root$work"
-    mkdir -p "$root/src"
-    git clone --quiet --no-hardlinks "$project" "$root$work"
+    clone=$(mktemp -d "$roots/clone.XXXXXX")
+    trap 'rm -rf --one-file-system "$clone"' EXIT
+    git clone --quiet --no-hardlinks "$project" "$clone/tallowmere"
+    mounts="$clone/tallowmere"$'\t'"$work"
 fi
 echo "Debian $release root ($(cat "$root/etc/debian_version")): $*"
 in_root "${clean_env[@]}" bash -c 'cd "$0" && exec "$@"' "$work" "$@"

@@ -22,7 +22,8 @@ function strip(app) {
   return {
     host: nodes.filter((n) => n.name === SIGN_IN_HOST || n.text === SIGN_IN_HOST),
     lock: nodes.filter((n) => n.name === 'Secure connection' || n.name === 'Not secure'),
-    back: nodes.filter((n) => n.name === 'Back' && n.role === 'push button')
+    // at-spi2-core 2.56 calls a push button a button.
+    back: nodes.filter((n) => n.name === 'Back' && /^(push )?button$/.test(n.role))
   };
 }
 
@@ -62,7 +63,7 @@ test('a sign-in page shows its host, its lock and Back in a strip of the shell, 
   assert.equal(await world.x.title(win.id), SIGN_IN_HOST, 'the page title never reached the window');
 
   const pressed = Date.now();
-  const outcome = await world.accessibleAction('push button', 'Back', 'click');
+  const outcome = await world.accessibleAction(shown.back[0].role, 'Back', 'click');
   assert.equal(outcome.done, true, `Back pressed: ${outcome.why ?? ''}`);
   await world.standIn.waitForDriver((u, d) => d.time >= pressed && u.href === HOME, { what: 'the service page again' });
   await world.waitForTitle(win.id, TITLES.commands);
