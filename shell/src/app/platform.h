@@ -62,6 +62,17 @@ struct WindowOptions {
     std::optional<SchemeColours> backdrop;
 };
 
+// The strip a window shows over a page that is not the service's, where the page cannot reach:
+// where the user is, and the way back.
+struct SiteStrip {
+    std::string host;
+    // The page came over https with a certificate the engine found no fault in.
+    bool secure = false;
+    std::string lock_name;  // what screen readers call the lock
+    std::string back_name;  // and the Back button
+    bool operator==(const SiteStrip&) const = default;
+};
+
 // What the app's status icon in a desktop's panel or tray shows.
 struct StatusIcon {
     std::string id;         // what the desktop knows the item by
@@ -119,6 +130,11 @@ public:
     virtual std::optional<bool> is_fullscreen(std::string_view label) = 0;  // nothing: unknown
     virtual void set_fullscreen(std::string_view label, bool fullscreen) = 0;
     virtual void set_window_title(std::string_view label, std::string_view title) = 0;
+    // The window's site strip; nothing hides it.
+    virtual void show_site_strip(std::string_view label, const std::optional<SiteStrip>& strip) = 0;
+    // Whether the top-level document the window committed last came over https with a
+    // certificate the engine trusts and found no fault in.
+    virtual bool has_trusted_certificate(std::string_view label) = 0;
     // The overlaid window controls of an overlay-title-bar window.
     virtual void set_window_controls_visible(std::string_view label, bool visible) = 0;
     virtual std::optional<WindowGeometry> window_geometry(std::string_view label) = 0;

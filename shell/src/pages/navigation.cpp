@@ -101,6 +101,14 @@ void settle_top_document(App& app, std::string_view label, const url::Url& page)
     leave_foreign_document(app, std::string(label), record.documents, leave_retries);
 }
 
+void go_back_to_service(App& app, std::string_view label) {
+    const auto is_service_page = [](std::string_view url) {
+        const auto entry = url::parse(url);
+        return entry && is_app_url(*entry);
+    };
+    app.platform.leave_page(label, is_service_page, fallback_url(app.state));
+}
+
 std::string fallback_url(const AppState& state) {
     // The state file is anyone's to write: what it remembers is used only when it is the
     // service's.

@@ -46,6 +46,10 @@ void settle_top_document(App& app, std::string_view label, const url::Url& page)
 bool shows_inside_document(const AppState& state, std::string_view label);
 bool shows_foreign_document(const AppState& state, std::string_view label);
 
+// The site strip's Back: the window goes to the newest page of the service in its back list,
+// from outside the page's reach, else to fallback_url.
+void go_back_to_service(App& app, std::string_view label);
+
 // Where a window with nothing to go back to goes: the remembered location when it is the
 // service's, else the default start URL.
 std::string fallback_url(const AppState& state);

@@ -12,7 +12,7 @@
 #include "windows/main_window.h"
 #include "windows/memory_release.h"
 #include "windows/page_sync.h"
-#include "windows/window_title.h"
+#include "windows/site_strip.h"
 
 namespace tallowmere {
 
@@ -43,7 +43,9 @@ void handle_page_load_begun(App& app, std::string_view label) {
 void handle_load_started(App& app, std::string_view label, std::string_view url) {
     mark_started(app, label);
     const auto parsed = url::parse(url);
-    settle_top_document(app, label, parsed ? *parsed : url::Url{});
+    const url::Url page = parsed ? *parsed : url::Url{};
+    settle_top_document(app, label, page);
+    show_where_the_window_is(app, label, page);
 }
 
 void handle_credentials_asked(App& app, std::string_view label) {
@@ -115,7 +117,7 @@ void handle_load_finished(App& app, std::string_view label, std::string_view url
 }
 
 void handle_title_changed(App& app, std::string_view label, std::string_view title) {
-    app.platform.set_window_title(label, window_title(title));
+    app.platform.set_window_title(label, title_for_page(app, label, title));
 }
 
 }  // namespace tallowmere

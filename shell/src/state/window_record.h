@@ -27,6 +27,10 @@ struct WindowRecord {
     std::string committed;
     bool inside = false;
     std::uint64_t documents = 0;
+    // The host the window names, in its site strip and its title, while its document is not
+    // the service's or the shell's own; and the page's own title, shown again once it is.
+    std::optional<std::string> outside_host;
+    std::string page_title;
 
     // The navigations let through: the latest in any frame, which names a load the page itself
     // began in the top frame; and the top frame's response last let through to become a

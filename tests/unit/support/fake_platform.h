@@ -39,6 +39,9 @@ struct FakeWindow {
     std::vector<std::string> back_list;
     std::vector<std::string> left_for;
     bool controls_visible = true;
+    std::optional<SiteStrip> site_strip;
+    // What the engine says of the certificate of the page committed last.
+    bool trusted_certificate = true;
     bool maximized = false;
     int printed = 0;
     int moves_begun = 0;
@@ -190,6 +193,14 @@ public:
     }
     void set_window_title(std::string_view label, std::string_view title) override {
         apply("title", label, [&](FakeWindow& w) { w.title = title; });
+    }
+    void show_site_strip(std::string_view label, const std::optional<SiteStrip>& strip) override {
+        apply(strip ? "show-site-strip" : "hide-site-strip", label,
+              [&](FakeWindow& w) { w.site_strip = strip; });
+    }
+    bool has_trusted_certificate(std::string_view label) override {
+        auto* w = window(label);
+        return w != nullptr && w->trusted_certificate;
     }
     void set_window_controls_visible(std::string_view label, bool visible) override {
         apply(visible ? "show-controls" : "hide-controls", label,

@@ -22,6 +22,7 @@
 #include "platform/gtk/windows/activation.h"
 #include "platform/gtk/windows/find_bar.h"
 #include "platform/gtk/windows/position_memory.h"
+#include "platform/gtk/windows/site_strip.h"
 #include "platform/gtk/windows/spell_checking.h"
 #include "platform/gtk/windows/window_construction.h"
 #include "platform/gtk/windows/window_controls.h"
@@ -225,6 +226,15 @@ void GtkPlatform::set_fullscreen(std::string_view label, bool fullscreen) {
 void GtkPlatform::set_window_title(std::string_view label, std::string_view title) {
     if (auto* handle = find(label))
         gtk_window_set_title(handle->window, std::string(title).c_str());
+}
+
+void GtkPlatform::show_site_strip(std::string_view label, const std::optional<SiteStrip>& strip) {
+    if (auto* handle = find(label)) gtk::show_site_strip(*handle, strip);
+}
+
+bool GtkPlatform::has_trusted_certificate(std::string_view label) {
+    auto* handle = find(label);
+    return handle != nullptr && gtk::has_trusted_certificate(handle->web_view);
 }
 
 void GtkPlatform::set_window_controls_visible(std::string_view label, bool visible) {

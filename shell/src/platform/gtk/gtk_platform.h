@@ -49,6 +49,8 @@ public:
     std::optional<bool> is_fullscreen(std::string_view label) override;
     void set_fullscreen(std::string_view label, bool fullscreen) override;
     void set_window_title(std::string_view label, std::string_view title) override;
+    void show_site_strip(std::string_view label, const std::optional<SiteStrip>& strip) override;
+    bool has_trusted_certificate(std::string_view label) override;
     void set_window_controls_visible(std::string_view label, bool visible) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
     void minimize_window(std::string_view label) override;

@@ -66,6 +66,20 @@ void keep_cookies(WebKitNetworkSession* session, const std::filesystem::path& da
 
 }  // namespace
 
+bool is_test_certificate([[maybe_unused]] GTlsCertificate* certificate) {
+#ifdef TM_TEST_SEAM
+    const char* cert_file = g_getenv("TALLOWMERE_TEST_CERT");
+    if (certificate == nullptr || cert_file == nullptr || *cert_file == '\0') return false;
+    GTlsCertificate* trusted = g_tls_certificate_new_from_file(cert_file, nullptr);
+    if (trusted == nullptr) return false;
+    const bool same = g_tls_certificate_is_same(trusted, certificate) != FALSE;
+    g_object_unref(trusted);
+    return same;
+#else
+    return false;
+#endif
+}
+
 WebKitNetworkSession* create_network_session() {
     const auto data = app_data_dir();
     const auto cache = app_cache_dir();

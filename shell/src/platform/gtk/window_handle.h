@@ -26,6 +26,14 @@ struct FindBarState {
     FindPending pending = FindPending::none;
 };
 
+// The window's site strip (site_strip.h): where the user is, outside the service.
+struct SiteStripWidgets {
+    GtkWidget* strip = nullptr;
+    GtkWidget* lock = nullptr;
+    GtkWidget* host = nullptr;
+    GtkWidget* back = nullptr;
+};
+
 struct WindowHandle {
     std::string label;
     GtkWindow* window = nullptr;
@@ -33,6 +41,7 @@ struct WindowHandle {
     GtkWidget* window_controls = nullptr;  // overlay windows only
     GtkWidget* menu_button = nullptr;
     FindBarState find;
+    SiteStripWidgets site_strip;
     App* app = nullptr;
     // Where the window sits when neither maximized nor in full screen.  The window manager
     // forgets it while the window is hidden or maximized, so it is kept here, and applied again

@@ -8,6 +8,7 @@
 #include "platform/gtk/windows/backdrop.h"
 #include "platform/gtk/windows/find_bar.h"
 #include "platform/gtk/windows/page_context_menu.h"
+#include "platform/gtk/windows/site_strip.h"
 #include "platform/gtk/windows/window_actions.h"
 #include "platform/gtk/windows/window_controls.h"
 #include "platform/gtk/windows/window_events.h"
@@ -87,6 +88,7 @@ std::unique_ptr<WindowHandle> construct_window(const WindowOptions& options,
     // The find bar below the page, out of the way of the controls and the page's header.
     GtkWidget* page = gtk_box_new(GTK_ORIENTATION_VERTICAL, 0);
     gtk_widget_set_vexpand(GTK_WIDGET(web_view), TRUE);
+    gtk_box_append(GTK_BOX(page), new_site_strip(*handle, options.overlay_title_bar));
     gtk_box_append(GTK_BOX(page), GTK_WIDGET(web_view));
     gtk_box_append(GTK_BOX(page), new_find_bar(*handle));
     add_content(*handle, page, options);
