@@ -20,7 +20,9 @@ set(TM_PACKAGE_NAME "tallowmere-desktop")
 set(TM_AUTHORS "Tallowmere Inc.")
 # The authors as software catalogues know them: a reverse-DNS name of their own domain.
 set(TM_DEVELOPER_ID "com.tallowmere")
-set(TM_DESCRIPTION "Tallowmere for macOS and Windows")
+# The one-line summary of the Linux app: its desktop entry, AppStream metainfo, manual page
+# and .deb.  The macOS property lists describe their bundle themselves.
+set(TM_DESCRIPTION "Desktop app for Tallowmere shift scheduling")
 set(TM_DEEP_LINK_SCHEME "tallowmere")
 # Scheme under which the shell serves its own assets (the launch page) to its web views.
 set(TM_ASSET_SCHEME "tallowmere-app")

@@ -2,7 +2,22 @@
 # Installs what building, running and testing the shell need, on Debian 12 (bookworm) and
 # Debian 13 (trixie): one list, with what differs between the two releases named below it.
 # Idempotent and quiet when everything is already there.
+#
+#   scripts/install-deps.sh [--run]
+#
+# With --run, only what building and running the shell and its demo need (scripts/run.sh);
+# without it, the test toolchain too (scripts/test.sh).
 set -euo pipefail
+
+tests=true
+case "${1:-}" in
+    "") ;;
+    --run) tests=false ;;
+    *)
+        echo "usage: $0 [--run]" >&2
+        exit 2
+        ;;
+esac
 
 release=$(. /etc/os-release && echo "${VERSION_ID:-}")
 case "$release" in
@@ -14,15 +29,20 @@ case "$release" in
         ;;
 esac
 
+# In the list, "@run" marks the packages after it as needed to build and run, "@test" as needed
+# only by the tests, until the next mark.
 packages=(
     # build
-    build-essential cmake ninja-build pkg-config clang libclang-rt-dev
-    libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev libgtest-dev libgmock-dev
+    @run build-essential cmake ninja-build pkg-config @test clang libclang-rt-dev
+    @run libgtk-4-dev libwebkitgtk-6.0-dev libx11-dev libicu-dev nlohmann-json3-dev @test libgtest-dev libgmock-dev
     # one formatter and one static analyser on both releases (the format check and
     # scripts/tidy.sh): each release's default version formats and warns differently
     clang-format-19 clang-tidy-19
-    # the desktop the tests and benchmarks run the shell on
-    xvfb xauth openbox dbus-daemon dbus-bin dbus-x11 libglib2.0-bin x11-utils xdotool wmctrl imagemagick openssl
+    # the desktop the tests and benchmarks run the shell on; running takes from it the session
+    # bus (for a display without one), gdbus (the demo's bus calls) and openssl (the demo's
+    # stand-in certificate)
+    xvfb xauth openbox @run dbus-daemon dbus-bin @test dbus-x11 @run libglib2.0-bin
+    @test x11-utils xdotool wmctrl imagemagick @run openssl @test
     # the Wayland desktop the end-to-end tests run the shell on too (headless, with its debug
     # tools: weston-debug, weston-screenshooter)
     weston
@@ -35,9 +55,10 @@ packages=(
     plank bamfdaemon
     # web tests: the WebKitGTK engine driven through WebDriver
     webkit2gtk-driver
-    # packaging: the icons from their SVG, the .deb's dependencies, and the checks of the
-    # desktop entry, the AppStream metainfo, the icon containers and the Flatpak manifest
-    librsvg2-bin dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
+    # packaging: the icons from their SVG (every build makes them), the .deb's dependencies, and
+    # the checks of the desktop entry, the AppStream metainfo, the icon containers and the
+    # Flatpak manifest
+    @run librsvg2-bin @test dpkg-dev desktop-file-utils appstream icoutils icnsutils python3-yaml lintian
     # the installed-package end-to-end test's notification bubble (GTK 4 from Python)
     gir1.2-gtk-4.0
     # the clipboard end-to-end tests: another X11 client that reads and sets the clipboard
@@ -53,16 +74,23 @@ packages=(
     # KDE's compositor, headless with its virtual back-end (the Wayland end-to-end tests on kwin)
     kwin-wayland
     # emoji in colour in titles, notifications and pages (the package depends on it too)
-    fonts-noto-color-emoji
+    @run fonts-noto-color-emoji @test
     # the printing end-to-end test reads the text of the PDF that Print to File wrote
     poppler-utils
 )
 missing=()
+selected=true
 for package in "${packages[@]}"; do
+    case "$package" in
+        @run) selected=true && continue ;;
+        @test) selected=$tests && continue ;;
+    esac
+    $selected || continue
     if ! dpkg-query -W -f='${Status}' "$package" 2>/dev/null | grep -q 'install ok installed'; then
         missing+=("$package")
     fi
 done
+# The demo's stand-in and the web and end-to-end tests run on Node.js.
 if ! command -v node >/dev/null 2>&1 || ! command -v npm >/dev/null 2>&1; then
     missing+=(nodejs npm)
 fi

@@ -4,16 +4,18 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 
 if [ "${1:-}" = "--demo" ]; then
-    # The demo: the test build against a stand-in of the service on this computer
-    # (scripts/demo.mjs); any further arguments go to the shell.
+    # The demo: the shell with the test seam against a stand-in of the service on this computer
+    # (scripts/demo.mjs); any further arguments go to the shell. A build of its own without the
+    # tests, so that it needs none of the test toolchain.
     shift
-    scripts/install-deps.sh
-    cmake -S . -B build/test -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON >/dev/null
-    cmake --build build/test -j 2 --target tallowmere
-    exec node scripts/demo.mjs build/test/shell/src/platform/gtk/tallowmere "$@"
+    scripts/install-deps.sh --run
+    cmake -S . -B build/demo -G Ninja -DTM_SERVICE_DOMAIN=tallowmere.test -DTM_TEST_SEAM=ON \
+        -DTM_BUILD_TESTS=OFF >/dev/null
+    cmake --build build/demo -j 2 --target tallowmere
+    exec node scripts/demo.mjs build/demo/shell/src/platform/gtk/tallowmere "$@"
 fi
 
-scripts/install-deps.sh
+scripts/install-deps.sh --run
 cmake -S . -B build/release -G Ninja -DCMAKE_BUILD_TYPE=Release -DTM_BUILD_TESTS=OFF >/dev/null
 cmake --build build/release -j 2
 

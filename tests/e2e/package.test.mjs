@@ -64,7 +64,10 @@ test('the package carries the identity, and dpkg-shlibdeps found the libraries t
     Maintainer: `${identity.authors} <${identity.contactEmail}>`
   };
   for (const [field, value] of Object.entries(expected)) assert.equal(await control(field), value, field);
-  assert.equal((await control('Description')).split('\n')[0], identity.description, 'the synopsis');
+  const description = await control('Description');
+  assert.equal(description.split('\n')[0], identity.description, 'the synopsis');
+  // The Linux package describes the Linux app ("windows" in lower case are its own).
+  assert.doesNotMatch(description, /\b(macOS|Mac OS|OS X|Windows|iOS|Android)\b/);
   const depends = (await control('Depends')).split(',').map((d) => d.trim().split(' ')[0]);
   for (const library of ['libc6', 'libgtk-4-1', 'libwebkitgtk-6.0-4', 'libjavascriptcoregtk-6.0-1']) {
     assert.ok(depends.includes(library), `Depends names ${library}: ${depends.join(', ')}`);

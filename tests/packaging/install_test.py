@@ -3,12 +3,15 @@
 under the names the app id gives them, and nothing else lands; the desktop entry and the
 AppStream metainfo pass their validators without a single remark (bar the one an AppStream
 older than 1.0 makes about the newer <developer> element) and carry the identity the
-build was configured with; every theme icon is the size its folder says.
+build was configured with; the Linux files describe the Linux app, naming no other system;
+every theme icon is the size its folder says.
 
     install_test.py <build dir>
 """
 
+import gzip
 import os
+import re
 import subprocess
 import tempfile
 import unittest
@@ -19,6 +22,9 @@ import support
 # Not the default prefix: a prefix-independent install is part of what is checked.
 PREFIX = "/opt/tallowmere-check"
 HICOLOR_SIZES = [16, 24, 32, 48, 64, 128, 256, 512]
+# Systems the Linux app's own files have no reason to name ("windows" in lower case is the
+# app's own windows).
+OTHER_SYSTEMS = re.compile(r"\b(macOS|Mac OS|OS X|Windows|iOS|Android)\b")
 
 
 class InstallTest(unittest.TestCase):
@@ -132,6 +138,17 @@ class InstallTest(unittest.TestCase):
         for name, actual, value in expected:
             with self.subTest(name):
                 self.assertEqual(actual, value)
+
+    def test_linux_files_name_no_other_system(self):
+        manual = os.path.join(self.root, "share", "man", "man1", f"{self.settings['executable']}.1.gz")
+        with gzip.open(manual, "rt", encoding="utf-8") as f:
+            texts = {"manual page": f.read()}
+        for name, path in [("desktop entry", self.entry_path), ("metainfo", self.metainfo_path)]:
+            with open(path, encoding="utf-8") as f:
+                texts[name] = f.read()
+        for name, text in texts.items():
+            with self.subTest(name):
+                self.assertEqual(OTHER_SYSTEMS.findall(text), [])
 
     def test_theme_icons_have_the_size_of_their_folder(self):
         icons = os.path.join(self.root, "share", "icons", "hicolor")
