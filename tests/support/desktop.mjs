@@ -57,12 +57,14 @@ export async function startSessionBus({ env = process.env, logFile, systemServic
 }
 
 async function startXvfb(width, height, log) {
-  // Display numbers from 50 up: low ones are left to people and tools that assume them.
+  // Display numbers from 50 up: low ones are left to people and tools that assume them. Only the
+  // socket in /tmp, not the abstract one, whose name every root and container on the machine
+  // shares: a run in a root of its own (scripts/debian-root.sh) never meets another's display.
   for (let n = 50; n < 200; n++) {
     if (existsSync(`/tmp/.X${n}-lock`) || existsSync(`/tmp/.X11-unix/X${n}`)) continue;
     const xvfb = spawnGroup(
       'Xvfb',
-      [`:${n}`, '-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-noreset'],
+      [`:${n}`, '-displayfd', '3', '-screen', '0', `${width}x${height}x24`, '-nolisten', 'tcp', '-nolisten', 'local', '-noreset'],
       { stdio: ['ignore', 'ignore', 'pipe', 'pipe'] }
     );
     let stderr = '';

@@ -349,7 +349,10 @@ export class TestWorld {
       button.onclick = () => { button.remove(); ${action} };
       document.body.append(button);
       const r = button.getBoundingClientRect();
-      return { left: r.left, top: r.top, width: r.width, height: r.height };`);
+      // Outside the service the shell's own strip sits above the page, whose viewport then
+      // starts that much lower in the window.
+      const above = Math.max(0, window.outerHeight - window.innerHeight);
+      return { left: r.left, top: r.top + above, width: r.width, height: r.height };`);
     await this.clickAt(windowId, box);
   }
 
