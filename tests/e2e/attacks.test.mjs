@@ -120,7 +120,8 @@ test('a sign-in page may start a window drag and is refused every other command,
     timeout: 10000, what: 'the help link opened in the browser', last: () => handlers.opened()
   });
   await sleep(SETTLE_MS);
-  assert.equal(await world.x.title(win.id), TITLES.commands, 'the sign-in page is on screen');
+  // Outside the service the window's title is the host it shows, never the page's own.
+  assert.equal(await world.x.title(win.id), SIGN_IN_HOST, 'the sign-in page is on screen');
 });
 
 // A page outside the service that calls every command from its first script, before anything
