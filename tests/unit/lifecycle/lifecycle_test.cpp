@@ -355,6 +355,26 @@ TEST(FullScreen, EachChangeSendsOneSyncAndTheControlsGiveWay) {
     EXPECT_TRUE(shell.main().controls_visible);
 }
 
+TEST(ControlsLayout, TheMainWindowStartsWithTheDesktopsLayoutAndFollowsItsChanges) {
+    Shell shell;
+    shell.platform.layout_setting = "close,minimize,maximize:";
+    shell.start();
+    using enum WindowButton;
+    const ControlsLayout left{{close, minimize, maximize}, {menu}};
+    EXPECT_EQ(shell.main().options.controls, left);
+    EXPECT_NE(shell.main().options.bridge_script.find("\"lightsLeft\":40.0"), std::string::npos);
+    EXPECT_NE(shell.main().options.bridge_script.find("\"lightsRight\":100.0"), std::string::npos);
+
+    shell.platform.layout_setting = "appmenu:close";
+    handle_controls_layout_changed(shell.app);
+    const ControlsLayout gnome{{menu}, {close}};
+    EXPECT_EQ(shell.main().options.controls, gnome);
+    ASSERT_FALSE(shell.main().scripts.empty());
+    EXPECT_EQ(shell.main().scripts.back(),
+              "window.__tmDesktop && window.__tmDesktop.sync({\"lightsLeft\":40.0,"
+              "\"lightsRight\":40.0})");
+}
+
 TEST(FullScreen, OtherWindowsAreNotTracked) {
     Shell shell;
     shell.start();

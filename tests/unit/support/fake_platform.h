@@ -56,6 +56,8 @@ public:
     bool fail_build = false;
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
     std::string titlebar_action = "toggle-maximize";
+    // GTK's own default decoration layout.
+    std::string layout_setting = "menu:minimize,maximize,close";
     bool installed = true;
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
     // not recorded.
@@ -182,6 +184,9 @@ public:
     void set_window_controls_visible(std::string_view label, bool visible) override {
         apply(visible ? "show-controls" : "hide-controls", label,
               [visible](FakeWindow& w) { w.controls_visible = visible; });
+    }
+    void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override {
+        apply("layout-controls", label, [&layout](FakeWindow& w) { w.options.controls = layout; });
     }
     std::optional<WindowGeometry> window_geometry(std::string_view label) override {
         auto* w = window(label);
@@ -311,6 +316,7 @@ public:
 
     // The desktop's settings
     std::string titlebar_double_click_action() override { return titlebar_action; }
+    std::string decoration_layout() override { return layout_setting; }
 
 private:
     template <typename F>

@@ -89,6 +89,7 @@ void GtkPlatform::start() {
                     g_object_unref);
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
+    follow_decoration_layout(*app_);
     watch_window_moves(display, on_surface_moved, this);
     GDBusConnection* session_bus = g_application_get_dbus_connection(G_APPLICATION(application_));
     follow_desktop_appearance(session_bus);
@@ -221,8 +222,14 @@ void GtkPlatform::set_window_title(std::string_view label, std::string_view titl
 void GtkPlatform::set_window_controls_visible(std::string_view label, bool visible) {
     auto* handle = find(label);
     if (handle != nullptr && handle->window_controls != nullptr) {
+        // The overlay holding both bands: each keeps whether its side has buttons.
         gtk_widget_set_visible(handle->window_controls, visible ? TRUE : FALSE);
+        gtk_widget_set_visible(handle->window_controls_right, visible ? TRUE : FALSE);
     }
+}
+
+void GtkPlatform::set_window_controls_layout(std::string_view label, const ControlsLayout& layout) {
+    if (auto* handle = find(label)) lay_out_window_controls(*handle, layout);
 }
 
 void GtkPlatform::minimize_window(std::string_view label) {
@@ -339,6 +346,10 @@ void GtkPlatform::open_external(std::string_view url) {
 
 std::string GtkPlatform::titlebar_double_click_action() {
     return titlebar_double_click_setting();
+}
+
+std::string GtkPlatform::decoration_layout() {
+    return decoration_layout_setting();
 }
 
 bool GtkPlatform::is_installed_app() {

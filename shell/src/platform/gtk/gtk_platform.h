@@ -48,6 +48,7 @@ public:
     void set_fullscreen(std::string_view label, bool fullscreen) override;
     void set_window_title(std::string_view label, std::string_view title) override;
     void set_window_controls_visible(std::string_view label, bool visible) override;
+    void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
     void minimize_window(std::string_view label) override;
     std::optional<bool> is_maximized(std::string_view label) override;
@@ -102,6 +103,7 @@ public:
 
     // The desktop's settings
     std::string titlebar_double_click_action() override;
+    std::string decoration_layout() override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);

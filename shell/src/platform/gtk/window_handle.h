@@ -30,7 +30,9 @@ struct WindowHandle {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* web_view = nullptr;
-    GtkWidget* window_controls = nullptr;  // overlay windows only
+    // The bands of buttons at the top left and the top right (overlay windows only).
+    GtkWidget* window_controls = nullptr;
+    GtkWidget* window_controls_right = nullptr;
     GtkWidget* menu_button = nullptr;
     FindBarState find;
     App* app = nullptr;
