@@ -100,6 +100,50 @@ describe('title bars', () => {
   });
 });
 
+describe('a band on each side', () => {
+  // The desktop's three common layouts: the controls left, right, or split.
+  const sides = [
+    ['controls on the left', { lightsRight: 100, lightsLeft: 40 }],
+    ['controls on the right', { lightsRight: 0, lightsLeft: 130 }],
+    ['menu left, close right', { lightsRight: 40, lightsLeft: 40 }],
+  ];
+  const rightHeader = `
+<header id="bar" style="position: fixed; top: 0; left: 0; right: 0; height: 56px; padding: 0 16px;
+    display: flex; align-items: center; background: #eee; box-sizing: border-box">
+  <a id="logo" href="/">Logo</a><span style="flex: 1"></span><button id="avatar" style="width: 32px; height: 32px">A</button>
+</header>`;
+  const sidebar = `
+<div data-slot="sidebar-container" style="position: fixed; top: 0; bottom: 0; left: 0; width: 256px">
+  <div data-slot="sidebar-header" id="sidebar-header" style="padding: 8px"><a id="workspace" href="/g" style="display: block">Acme</a></div>
+</div>`;
+  const corners = `
+<button id="box" style="position: fixed; left: 16px; top: 16px; width: 32px; height: 32px; padding: 0">&larr;</button>
+<button id="far" style="position: fixed; right: 16px; top: 16px; width: 32px; height: 32px; padding: 0">x</button>`;
+  const clear = (rect, bands, zoom, width) =>
+    rect.top >= 46 / zoom || (rect.left >= bands.lightsRight / zoom && rect.right <= width - bands.lightsLeft / zoom);
+
+  for (const zoom of [0.5, 1, 2]) {
+    test(`at zoom ${zoom} nothing a user sees or clicks lies under either band`, async () => {
+      for (const [name, bands] of sides) {
+        for (const body of [rightHeader, sidebar, corners]) {
+          await pages.open(document({ body }), { config: mainConfig({ zoom, ...bands }) });
+          const rects = await wd.execute(`return {
+            width: window.innerWidth,
+            rects: Array.from(document.querySelectorAll('a, button')).map((e) => {
+              const r = e.getBoundingClientRect();
+              return { id: e.id, left: r.left, right: r.right, top: r.top };
+            }),
+          }`);
+          for (const rect of rects.rects) {
+            assert.ok(clear(rect, bands, zoom, rects.width), `${name}: ${rect.id} at ${JSON.stringify(rect)}`);
+          }
+        }
+      }
+    });
+  }
+
+});
+
 describe('sidebars', () => {
   for (const zoom of [1, 2]) {
     const { bottom } = band(zoom);

@@ -23,7 +23,7 @@
   const CONTENT = 'a, button, input, img, svg, h1, h2, h3, p, span, [role]';
   const CONTENT_NODES = 200;
   const REFIT_INTERVAL = 500;
-  const FLOAT_POINTS = [[0.3, 0.45], [0.6, 0.45], [0.9, 0.45], [0.3, 0.9], [0.6, 0.9], [0.9, 0.9]];
+  const FLOAT_POINTS = [[0.1, 0.45], [0.3, 0.45], [0.6, 0.45], [0.9, 0.45], [0.1, 0.9], [0.3, 0.9], [0.6, 0.9], [0.9, 0.9]];
   const FLOAT_ANCESTORS = 4;
   const FLOAT_MAX_WIDTH = 200;
   const FLOAT_MAX_HEIGHT = 80;
