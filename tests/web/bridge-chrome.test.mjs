@@ -142,6 +142,36 @@ describe('a band on each side', () => {
     });
   }
 
+
+  const frames = 'await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));';
+
+  test('a sidebar header moves down only under a band, and a new layout from sync refits at once', async () => {
+    await pages.open(document({ body: sidebar + rightHeader }), { config: mainConfig({ lightsRight: 0, lightsLeft: 130 }) });
+    assert.equal((await measure('sidebar-header')).paddingTop, '8px', 'no band over the sidebar');
+    const before = await measure('bar');
+    assert.equal(before.paddingLeft, '16px', 'no band at the bar\'s left');
+    near((await measure('avatar')).left + 32, (await wd.execute('return innerWidth')) - 130, 'the avatar ends where the right band starts');
+    await wd.executeAsync(`window.__tmDesktop.sync({ lightsRight: 100, lightsLeft: 40 }); ${frames}`);
+    assert.equal((await measure('sidebar-header')).paddingTop, '46px', 'the left band covers it now');
+    near((await measure('logo')).left, 100, 'the logo starts where the left band ends');
+  });
+
+  test('a header that slides under a band is fitted when its transition ends', async () => {
+    const body = `
+<header id="bar" style="position: fixed; top: 0; left: 256px; right: 0; height: 56px; padding: 0 16px;
+    display: flex; align-items: center; transition: left 200ms; box-sizing: border-box">
+  <button id="trigger" style="width: 28px; height: 28px">=</button><span style="flex: 1"></span>
+</header>`;
+    await pages.open(document({ body }), { config: mainConfig() });
+    const left = await wd.executeAsync(`
+      const bar = document.getElementById('bar');
+      const ended = new Promise((resolve) => bar.addEventListener('transitionend', resolve, { once: true }));
+      bar.style.left = '0px';
+      await ended;
+      ${frames}
+      return document.getElementById('trigger').getBoundingClientRect().left;`);
+    near(left, 90, 'the trigger starts where the band ends');
+  });
 });
 
 describe('sidebars', () => {
