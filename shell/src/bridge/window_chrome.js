@@ -12,6 +12,10 @@
       '{ padding-left: max(var(--tm-pl, 0px), calc(var(--tm-tl-right) - var(--tm-left, 0px))) !important; }',
     'html[data-tm-overlay] [data-tm-titlebar-end] ' +
       '{ padding-right: max(var(--tm-pr, 0px), calc(var(--tm-tr-left) - var(--tm-right, 0px))) !important; }',
+    // A top bar lower than the bands (the page zoomed out) grows to their height, and what
+    // follows it in the page's flow moves down with it.
+    'html[data-tm-overlay] [data-tm-titlebar], html[data-tm-overlay] [data-tm-titlebar-end] ' +
+      '{ min-height: var(--tm-tl-bottom) !important; box-sizing: border-box; }',
     'html[data-tm-overlay] [data-tm-float] ' +
       '{ translate: var(--tm-fx, 0px) var(--tm-fy, 0px) !important; }',
   ].join('\n');
@@ -20,7 +24,7 @@
     '[data-mobile="true"][data-slot="sidebar"] [data-slot="sidebar-header"]';
   const HEADER_TOP_TOLERANCE = 8;
   const MIN_HEADER_WIDTH = 120;
-  const CONTENT = 'a, button, input, img, svg, h1, h2, h3, p, span, [role]';
+  const CONTENT = 'a, button, input, img, svg, h1, h2, h3, h4, p, span, strong, b, em, label, [role]';
   const CONTENT_NODES = 200;
   const REFIT_INTERVAL = 500;
   const FLOAT_POINTS = [[0.1, 0.45], [0.3, 0.45], [0.6, 0.45], [0.9, 0.45], [0.1, 0.9], [0.3, 0.9], [0.6, 0.9], [0.9, 0.9]];
