@@ -93,7 +93,8 @@ TEST(StartUp, BuildsTheMainWindowOnTheLaunchPageAndShowsItAtOnce) {
                                std::string(settings::service_domain) + "/index.html");
     EXPECT_EQ(options.title, "Tallowmere");
     EXPECT_EQ(options.inner_size, (Size{1360, 880}));
-    EXPECT_EQ(options.min_inner_size, (Size{960, 640}));
+    EXPECT_EQ(options.min_inner_size, (Size{600, 440}))
+        << "half of a 1280 x 720 screen with a panel";
     EXPECT_EQ(options.position, (Point{280, 160})) << "centred on the 1920 x 1200 monitor";
     EXPECT_TRUE(options.overlay_title_bar);
     EXPECT_EQ(shell.main().zoom, 1.25);
