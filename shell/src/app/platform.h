@@ -123,6 +123,10 @@ public:
                                             const ControlsLayout& layout) = 0;
     virtual std::optional<WindowGeometry> window_geometry(std::string_view label) = 0;
     virtual void minimize_window(std::string_view label) = 0;
+    // Puts the window below the others.
+    virtual void lower_window(std::string_view label) = 0;
+    // Opens the window's menus, as F10 does.
+    virtual void open_menus(std::string_view label) = 0;
     virtual std::optional<bool> is_maximized(std::string_view label) = 0;  // nothing: unknown
     virtual void set_maximized(std::string_view label, bool maximized) = 0;
     // Lets the user move the window with the pointer, as a press on a title bar does.

@@ -38,6 +38,8 @@ struct FakeWindow {
     bool maximized = false;
     int printed = 0;
     int moves_begun = 0;
+    int lowered = 0;
+    int menus_opened = 0;
     int reloads = 0;
     // The find bar's requests, in order: "bar", "next", "previous".
     std::vector<std::string> finds;
@@ -184,6 +186,12 @@ public:
     void set_window_controls_visible(std::string_view label, bool visible) override {
         apply(visible ? "show-controls" : "hide-controls", label,
               [visible](FakeWindow& w) { w.controls_visible = visible; });
+    }
+    void lower_window(std::string_view label) override {
+        apply("lower", label, [](FakeWindow& w) { ++w.lowered; });
+    }
+    void open_menus(std::string_view label) override {
+        apply("open-menus", label, [](FakeWindow& w) { ++w.menus_opened; });
     }
     void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override {
         apply("layout-controls", label, [&layout](FakeWindow& w) { w.options.controls = layout; });

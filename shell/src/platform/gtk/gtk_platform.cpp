@@ -232,6 +232,19 @@ void GtkPlatform::set_window_controls_layout(std::string_view label, const Contr
     if (auto* handle = find(label)) lay_out_window_controls(*handle, layout);
 }
 
+void GtkPlatform::lower_window(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(handle->window));
+    if (surface != nullptr && GDK_IS_TOPLEVEL(surface)) gdk_toplevel_lower(GDK_TOPLEVEL(surface));
+}
+
+void GtkPlatform::open_menus(std::string_view label) {
+    if (auto* handle = find(label)) {
+        gtk_widget_activate_action(GTK_WIDGET(handle->window), "win.open-menu", nullptr);
+    }
+}
+
 void GtkPlatform::minimize_window(std::string_view label) {
     if (auto* handle = find(label)) gtk_window_minimize(handle->window);
 }

@@ -49,6 +49,8 @@ public:
     void set_window_title(std::string_view label, std::string_view title) override;
     void set_window_controls_visible(std::string_view label, bool visible) override;
     void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override;
+    void lower_window(std::string_view label) override;
+    void open_menus(std::string_view label) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
     void minimize_window(std::string_view label) override;
     std::optional<bool> is_maximized(std::string_view label) override;
