@@ -52,32 +52,42 @@ async function windowButtons(world, shell, count) {
   }, { timeout: 30000, what: `the ${count} window buttons on the accessibility bus`, last: () => JSON.stringify(last) });
 }
 
-for (const [layout, left, right] of LAYOUTS) {
-  for (const zoom of ZOOMS) {
-    test(`x11: with ${layout} at zoom ${zoom} the controls stand as laid out and the page keeps clear of them`, { timeout: 90000 }, async (t) => {
-      const world = await TestWorld.create(t, { accessibility: true, inspector: true });
-      await world.gtkSettings({ 'gtk-decoration-layout': layout });
-      await world.writeState({ lastUrl: APP_URL, zoom });
-      const shell = world.launch();
-      const win = await world.mainWindow(shell);
-      await world.waitForTitle(win.id, TITLES.lumeq('acme'));
-      const buttons = await windowButtons(world, shell, left.length + right.length);
-      const page = await world.inspect((u) => u === APP_URL, { what: 'the app page' });
-      // Fitted in the first frame after the page's changes; a few frames give it time.
-      await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
-      const content = JSON.parse(await page.evaluate(PAGE_CONTENT.replace('${zoom}', String(zoom))));
-      await world.screenshot(win.id, `${layout} at ${zoom}`);
+async function checkLayout(t, options, { layout, left, right, zoom }) {
+  const world = await TestWorld.create(t, { accessibility: true, inspector: true, ...options });
+  await world.decorationLayout(layout);
+  await world.writeState({ lastUrl: APP_URL, zoom });
+  const shell = world.launch();
+  const buttons = await windowButtons(world, shell, left.length + right.length);
+  const page = await world.inspect((u) => u === APP_URL, { what: 'the app page' });
+  // Fitted in the first frame after the page's changes; a few frames give it time.
+  await page.evaluate('new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)))');
+  const content = JSON.parse(await page.evaluate(PAGE_CONTENT.replace('${zoom}', String(zoom))));
 
-      const middle = content.width / 2;
-      const side = (onLeft) => buttons.filter((b) => (b.box[0] + b.box[2] / 2 < middle) === onLeft)
-        .sort((a, b) => a.box[0] - b.box[0]).map((b) => b.name);
-      assert.deepEqual(side(true), left.map((name) => NAMES[name]), 'the buttons on the left, in order');
-      assert.deepEqual(side(false), right.map((name) => NAMES[name]), 'the buttons on the right, in order');
+  const middle = content.width / 2;
+  const side = (onLeft) => buttons.filter((b) => (b.box[0] + b.box[2] / 2 < middle) === onLeft)
+    .sort((a, b) => a.box[0] - b.box[0]).map((b) => b.name);
+  assert.deepEqual(side(true), left.map((name) => NAMES[name]), 'the buttons on the left, in order');
+  assert.deepEqual(side(false), right.map((name) => NAMES[name]), 'the buttons on the right, in order');
 
-      const boxes = buttons.map((b) => ({ name: b.name, x: b.box[0], y: b.box[1], width: b.box[2], height: b.box[3] }));
-      const under = content.rects.flatMap((r) => boxes.filter((b) => overlaps(r, b)).map((b) => `${r.what} at ${JSON.stringify(r)} under ${JSON.stringify(b)}`));
-      assert.deepEqual(under, [], 'nothing of the page under a control');
-      assert.ok(content.rects.length > 5, `the page's content was found: ${content.rects.length} elements`);
-    });
+  const boxes = buttons.map((b) => ({ name: b.name, x: b.box[0], y: b.box[1], width: b.box[2], height: b.box[3] }));
+  const under = content.rects.flatMap((r) => boxes.filter((b) => overlaps(r, b)).map((b) => `${r.what} at ${JSON.stringify(r)} under ${JSON.stringify(b)}`));
+  assert.deepEqual(under, [], 'nothing of the page under a control');
+  assert.ok(content.rects.length > 5, `the page's content was found: ${content.rects.length} elements`);
+}
+
+// The display servers: X11 and GNOME's compositor, headless.
+const SERVERS = [
+  ['x11', {}],
+  ['mutter', { wayland: { compositor: 'mutter', width: 1920, height: 1080 } }],
+];
+
+for (const [server, options] of SERVERS) {
+  for (const [layout, left, right] of LAYOUTS) {
+    for (const zoom of ZOOMS) {
+      test(`${server}: with ${layout} at zoom ${zoom} the controls stand as laid out and the page keeps clear of them`, { timeout: 90000 }, async (t) => {
+        await checkLayout(t, options, { layout, left, right, zoom });
+      });
+    }
   }
 }
+
