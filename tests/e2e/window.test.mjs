@@ -88,6 +88,35 @@ test('the window controls sit in their band and give way in full screen', { time
     { what: 'the controls to come back after full screen' });
 });
 
+// In full screen, as in a GNOME app: the controls come back while the pointer rests at the top
+// edge and go once it leaves them, and F10 brings them back with the menus open.
+test('in full screen the controls come back at the top edge, and F10 opens the menus', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { accessibility: true });
+  const { shell, win } = await world.startOnSignIn();
+  const shown = async (name) => (await buttonsShown(world, shell, win, name));
+  await waitFor(async () => (await shown('controls')).shown, { what: 'the controls' });
+  await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-b', 'add,fullscreen']);
+  await waitFor(async () => (await shown('controls in full screen')).hidden, { what: 'the controls to be hidden in full screen' });
+  const info = await world.x.info(win.id);
+  const pointer = (x, y) => world.x.exec('xdotool', ['mousemove', '--sync', String(info.x + x), String(info.y + y)]);
+
+  await pointer(600, 300);
+  await pointer(600, 0);
+  await waitFor(async () => (await shown('pointer at the top edge')).shown, { what: 'the controls back at the top edge' });
+  await pointer(600, 300);
+  await waitFor(async () => (await shown('pointer back in the page')).hidden, { what: 'the controls gone again' });
+
+  await world.x.exec('xdotool', ['key', 'F10']);
+  const menus = async () => {
+    const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
+    return findNodes(app ?? {}, (n) => n.role === 'menu' && n.name === 'Main Menu').length > 0;
+  };
+  await waitFor(menus, { what: 'the menus open on F10 in full screen' });
+  assert.ok((await shown('menus in full screen')).shown, 'the controls show with the menus');
+  await world.x.exec('xdotool', ['key', 'Escape']);
+  await waitFor(async () => (await shown('menus closed')).hidden, { what: 'the controls gone with the menus' });
+});
+
 test('geometry survives kill -TERM right after a resize', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
   const { shell, win } = await world.startOnSignIn();

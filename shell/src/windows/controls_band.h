@@ -15,6 +15,10 @@ namespace tallowmere {
 inline constexpr double lights_bottom = 46.0;
 inline constexpr double lights_middle = 26.0;
 
+// In full screen the controls come back while the pointer rests this close to the top edge,
+// as GNOME's apps bring back their header bar, and go again once it leaves the bands.
+inline constexpr double reveal_edge = 2.0;
+
 // The buttons: circles the size of a GNOME header bar's window buttons, side by side, centred on
 // the band's middle line, inset from the window's side edge and leaving as much again between
 // them and the page's content.

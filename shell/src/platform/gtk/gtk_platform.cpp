@@ -222,9 +222,7 @@ void GtkPlatform::set_window_title(std::string_view label, std::string_view titl
 void GtkPlatform::set_window_controls_visible(std::string_view label, bool visible) {
     auto* handle = find(label);
     if (handle != nullptr && handle->window_controls != nullptr) {
-        // The overlay holding both bands: each keeps whether its side has buttons.
-        gtk_widget_set_visible(handle->window_controls, visible ? TRUE : FALSE);
-        gtk_widget_set_visible(handle->window_controls_right, visible ? TRUE : FALSE);
+        show_window_controls(*handle, visible);
     }
 }
 

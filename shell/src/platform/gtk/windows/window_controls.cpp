@@ -100,11 +100,50 @@ void empty_band(GtkWidget* band) {
         gtk_box_remove(GTK_BOX(band), child);
 }
 
-void fill_band(WindowHandle& handle, GtkWidget* band, const std::vector<WindowButton>& buttons) {
+bool has_buttons(GtkWidget* band) {
+    return gtk_widget_get_first_child(band) != nullptr;
+}
+
+void fill_band(WindowHandle& handle, GtkWidget* band, const std::vector<WindowButton>& buttons,
+               bool shown) {
     for (const WindowButton button : buttons)
         gtk_box_append(GTK_BOX(band), button_for(handle, button));
     // A side without buttons has no band: nothing of it takes the page's clicks.
-    gtk_widget_set_visible(band, buttons.empty() ? FALSE : TRUE);
+    gtk_widget_set_visible(band, shown && has_buttons(band) ? TRUE : FALSE);
+}
+
+bool controls_shown(const WindowHandle& handle) {
+    return gtk_widget_get_visible(handle.window_controls) ||
+           gtk_widget_get_visible(handle.window_controls_right);
+}
+
+bool menus_open(const WindowHandle& handle) {
+    GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(handle.menu_button));
+    return popover != nullptr && gtk_widget_get_visible(GTK_WIDGET(popover));
+}
+
+// In full screen the bands come back while the pointer rests at the top edge, and go once it
+// leaves them with the menus closed.
+void on_pointer_motion(GtkEventControllerMotion*, double, double y, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    if (!gtk_window_is_fullscreen(handle.window)) return;
+    if (y <= reveal_edge) {
+        if (!controls_shown(handle)) show_window_controls(handle, true);
+    } else if (y > lights_bottom && controls_shown(handle) && !menus_open(handle)) {
+        show_window_controls(handle, false);
+    }
+}
+
+void on_menus_closed(GtkPopover*, gpointer data) {
+    auto& handle = *static_cast<WindowHandle*>(data);
+    if (gtk_window_is_fullscreen(handle.window)) show_window_controls(handle, false);
+}
+
+void add_top_edge_reveal(WindowHandle& handle) {
+    GtkEventController* motion = gtk_event_controller_motion_new();
+    gtk_event_controller_set_propagation_phase(motion, GTK_PHASE_CAPTURE);
+    g_signal_connect(motion, "motion", G_CALLBACK(on_pointer_motion), &handle);
+    gtk_widget_add_controller(GTK_WIDGET(handle.window), motion);
 }
 
 GtkWidget* new_band(GtkAlign side) {
@@ -160,14 +199,32 @@ GtkCssProvider* install_window_controls_style(GdkDisplay* display) {
     return provider;
 }
 
+void show_window_controls(WindowHandle& handle, bool shown) {
+    if (handle.window_controls == nullptr) return;
+    for (GtkWidget* band : {handle.window_controls, handle.window_controls_right}) {
+        gtk_widget_set_visible(band, shown && has_buttons(band) ? TRUE : FALSE);
+    }
+}
+
+bool reveal_for_menus(WindowHandle& handle) {
+    if (handle.window_controls != nullptr && !gtk_widget_is_visible(handle.menu_button) &&
+        gtk_window_is_fullscreen(handle.window)) {
+        show_window_controls(handle, true);
+    }
+    return gtk_widget_is_visible(handle.menu_button) != FALSE;
+}
+
 void lay_out_window_controls(WindowHandle& handle, const ControlsLayout& layout) {
     if (handle.window_controls == nullptr) return;
+    // Hidden bands (full screen) stay hidden with their new buttons.
+    const bool shown =
+        controls_shown(handle) || gtk_widget_get_parent(handle.menu_button) == nullptr;
     // The menu button moves between the bands and is the handle's throughout.
     g_object_ref(handle.menu_button);
     empty_band(handle.window_controls);
     empty_band(handle.window_controls_right);
-    fill_band(handle, handle.window_controls, layout.left);
-    fill_band(handle, handle.window_controls_right, layout.right);
+    fill_band(handle, handle.window_controls, layout.left, shown);
+    fill_band(handle, handle.window_controls_right, layout.right, shown);
     g_object_unref(handle.menu_button);
 }
 
@@ -193,6 +250,10 @@ GtkWidget* overlay_window_controls(WindowHandle& handle, GtkWidget* content,
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), handle.window_controls);
     gtk_overlay_add_overlay(GTK_OVERLAY(overlay), handle.window_controls_right);
     add_focus_key(handle);
+    add_top_edge_reveal(handle);
+    if (GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(handle.menu_button))) {
+        g_signal_connect(popover, "closed", G_CALLBACK(on_menus_closed), &handle);
+    }
     return overlay;
 }
 

@@ -18,6 +18,11 @@ GtkCssProvider* install_window_controls_style(GdkDisplay* display);
 // handle.
 GtkWidget* overlay_window_controls(WindowHandle& handle, GtkWidget* content,
                                    const ControlsLayout& layout);
+// Shows or hides both bands; a band whose side has no buttons stays hidden.
+void show_window_controls(WindowHandle& handle, bool shown);
+// In full screen, where the bands are hidden: shows them while the menus open from the menu
+// button, and hides them again once the menus close.  Gives whether the menu button shows.
+bool reveal_for_menus(WindowHandle& handle);
 // Puts the buttons of an overlay window's bands anew, as `layout` says.
 void lay_out_window_controls(WindowHandle& handle, const ControlsLayout& layout);
 
