@@ -7,7 +7,6 @@ import { test } from 'node:test';
 import assert from 'node:assert/strict';
 import { TestWorld } from '../support/world.mjs';
 import { findNodes } from '../support/accessibility.mjs';
-import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { waitFor } from '../support/wait.mjs';
 
