@@ -71,7 +71,7 @@ def describe(node, depth, budget):
         text = text_of(node)
         if text:
             entry["text"] = text
-    if entry["role"] in ("push button", "toggle button"):
+    if entry["role"].endswith("button"):
         box = box_of(node)
         if box:
             entry["box"] = box
