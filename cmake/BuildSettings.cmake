@@ -42,11 +42,13 @@ string(REPLACE "." "/" TM_DBUS_PATH "/${TM_APP_ID}")
 string(REPLACE "-" "_" TM_DBUS_PATH "${TM_DBUS_PATH}")
 # The script world the shell's own scripts run in, out of sight of the pages' scripts.
 set(TM_SCRIPT_WORLD "${TM_EXECUTABLE}-shell")
-# The main window's default and smallest inner size, in logical pixels.
+# The main window's default and smallest inner size, in logical pixels.  The smallest takes
+# half of a 1280 x 720 screen with a panel, its frame included, so that the window tiles to
+# either half; the service's pages have a narrow layout of their own for it.
 set(TM_MAIN_WIDTH 1360)
 set(TM_MAIN_HEIGHT 880)
-set(TM_MAIN_MIN_WIDTH 960)
-set(TM_MAIN_MIN_HEIGHT 640)
+set(TM_MAIN_MIN_WIDTH 600)
+set(TM_MAIN_MIN_HEIGHT 440)
 
 if(TM_LUMEQ_HOST STREQUAL "")
     set(TM_LUMEQ_HOST_VALUE "lumeq.${TM_SERVICE_DOMAIN}")

@@ -13,6 +13,7 @@ import { BRIDGE_PATH, BRIDGE_TITLE } from '../support/stand-in.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
+import { BAND, LEFT_LAYOUT } from '../support/window-controls.mjs';
 
 const settings = buildSettings();
 const { lumeqHost } = settings;
@@ -72,13 +73,15 @@ async function clickAt(world, win, { left, top, width, height }) {
 
 test('the top bar clears the window controls, and its empty space moves the window while its controls do not', { timeout: 90000 }, async (t) => {
   const world = await TestWorld.create(t);
+  // All four buttons at the top left: the left band is 130 px wide.
+  await world.decorationLayout(LEFT_LAYOUT);
   const { win, page } = await startOnBridge(world);
 
   const logo = await box(page, 'logo');
   const bar = await run(page, `const bar = document.getElementById('bar');
     return { padding: getComputedStyle(bar).paddingLeft, fitted: bar.hasAttribute('data-tm-titlebar') };`);
-  assert.deepEqual(bar, { padding: '90px', fitted: true }, 'the bar gets the padding');
-  assert.equal(logo.left, 90, 'the logo starts at the right end of the window controls');
+  assert.deepEqual(bar, { padding: `${BAND.right}px`, fitted: true }, 'the bar gets the padding');
+  assert.equal(logo.left, BAND.right, 'the logo starts at the right end of the window controls');
   await world.screenshot(win.id, 'top bar under the window controls');
 
   // Empty bar space between the section link and the bell.

@@ -10,7 +10,7 @@ import { readFile } from 'node:fs/promises';
 import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
 import { BRIDGE_PATH, BRIDGE_TITLE } from '../support/stand-in.mjs';
-import { BAND, controlsFaults, readControls } from '../support/window-controls.mjs';
+import { BAND, LEFT_LAYOUT, controlsFaults, readControls } from '../support/window-controls.mjs';
 import { sleep, waitFor } from '../support/wait.mjs';
 
 // The logical screen every run has.
@@ -34,6 +34,7 @@ async function colourBox(world, file, [r, g, b]) {
 // What the user sees of the bridge page's top bar and the controls over it, at one scale.
 async function bandAt(t, scale) {
   const world = await TestWorld.create(t, { screen: screenAt(scale) });
+  await world.decorationLayout(LEFT_LAYOUT);
   const url = `https://${world.settings.lumeqHost}${BRIDGE_PATH}`;
   await world.writeState({ lastUrl: url, zoom: null });
   const shell = world.launch([], atScale(scale));

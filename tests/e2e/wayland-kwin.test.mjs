@@ -20,16 +20,20 @@ const SCREEN = { width: 1920, height: 1080 };
 // Long enough for a window that was going to come back by itself to have done it.
 const SETTLE_MS = 1500;
 
-// The round buttons in the band at the page's top-left, from the window's own corner (KWin's
-// frame of a window that draws its own controls is the window without its shadow).
-const BUTTONS = { close: 18, minimize: 39, maximize: 60 };
+// The round buttons in the band at the page's top-left, where the layout the tests set puts
+// them, from the window's own corner (KWin's frame of a window that draws its own controls is
+// the window without its shadow).
+const LAYOUT = 'close,minimize,maximize:';
+const BUTTONS = { close: 20, minimize: 50, maximize: 80 };
 const BAND_MIDDLE = 26;
 // Level with the buttons, well clear of them: a click there is no button's.
 const BAND_ELSEWHERE = 400;
 
 async function kwinWorld(t) {
   try {
-    return await TestWorld.create(t, { wayland: { compositor: 'kwin', ...SCREEN } });
+    const world = await TestWorld.create(t, { wayland: { compositor: 'kwin', ...SCREEN } });
+    await world.decorationLayout(LAYOUT);
+    return world;
   } catch (error) {
     if (!error.kwinStopped) throw error;
     t.skip(error.message);

@@ -24,8 +24,15 @@ const SCREEN = { width: 1920, height: 1080 };
 const SETTLE_MS = 1500;
 const run = promisify(execFile);
 
+// The tests here press the buttons where this layout puts them: all four at the top left.
+// GNOME's button layout names the menu "appmenu" (GTK drops its "menu" there, the window
+// manager's own menu).
+const LAYOUT = 'close,minimize,maximize,appmenu:';
+
 async function mutterWorld(t) {
-  return TestWorld.create(t, { wayland: { compositor: 'mutter', ...SCREEN } });
+  const world = await TestWorld.create(t, { wayland: { compositor: 'mutter', ...SCREEN } });
+  await world.decorationLayout(LAYOUT);
+  return world;
 }
 
 async function exitOf(shell, ms = 10000) {
@@ -65,19 +72,20 @@ async function start(world, { commands = false, env = {} } = {}) {
   return { shell, page, area };
 }
 
-// The four round buttons (close, minimize, maximize, menu) in the band: 16 px circles centred
-// 26 px below the page's top, 21 px apart from 18 px in (the menu button looked at above its
-// icon). Gives whether all four are drawn, or none.
+// The four round buttons (close, minimize, maximize, menu) in the band: 24 px discs centred
+// 26 px below the page's top, 30 px apart from 20 px in, a shade of the theme's foreground over
+// the page. Each is looked at 10 px above its centre, beside its icon, against the band's top
+// above it. Gives whether all four are drawn, or none.
 async function controlsIn(world, area, name) {
   const file = path.join(world.output, `${name.replace(/\W+/g, '-')}.png`);
   await world.wayland.screenshot(file);
-  const centres = await Promise.all([[18, 26], [39, 26], [60, 26], [81, 22]]
-    .map(([x, y]) => world.wayland.pixel(file, area.x + x, area.y + y)));
-  const grey = (c) => /^s?rgba?\(214,214,214(,1)?\)$|^grey84$|^gray\(84/.test(c.replace(/\s/g, ''));
-  return { shown: centres.every(grey), none: centres.every((c) => !grey(c)), centres };
+  const at = (x, y) => world.wayland.pixel(file, area.x + x, area.y + y);
+  const looks = await Promise.all(Object.values(BUTTONS).map(async (x) => [await at(x, BAND_MIDDLE - 10), await at(x, 4)]));
+  const drawn = looks.map(([disc, above]) => disc.replace(/\s/g, '') !== above.replace(/\s/g, ''));
+  return { shown: drawn.every(Boolean), none: drawn.every((d) => !d), centres: JSON.stringify(looks) };
 }
 
-const BUTTONS = { close: 18, minimize: 39, maximize: 60, menu: 81 };
+const BUTTONS = { close: 20, minimize: 50, maximize: 80, menu: 110 };
 const BAND_MIDDLE = 26;
 function clickButton(world, area, name) {
   return world.wayland.click(area.x + BUTTONS[name], area.y + BAND_MIDDLE);

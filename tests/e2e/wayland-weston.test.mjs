@@ -199,10 +199,13 @@ async function windowFrame(file, win, scale) {
   return { x: region.x - left, y: region.y - up, width: region.width + left, height: region.height + up };
 }
 
-// The four round buttons are 16 px circles (logical) in the band at the page's top-left: at
-// scale 2 each is 32 device pixels across, in its place (the picture is kept: scale-2.png).
+// The round buttons are 24 px discs (logical) in the band at the page's top-left, 30 px apart
+// from 20 px in, where the layout set here puts them: at scale 2 each is 48 device pixels across,
+// in its place (the picture is kept: scale-2.png). A disc is looked at beside its icon, against
+// the band's top above it and the gap beside it.
 test('weston at scale 2: the window fits in logical pixels and the controls are drawn at twice their size, in place', { timeout: 120000 }, async (t) => {
   const world = await westonWorld(t, { width: 1366, height: 768, scale: 2 });
+  await world.decorationLayout('close,minimize,maximize:');
   const shell = world.launch();
   await signInShown(world);
   const win = await shellWindow(world, shell);
@@ -214,15 +217,12 @@ test('weston at scale 2: the window fits in logical pixels and the controls are 
   assert.deepEqual([output.width, output.height], [1366, 768], 'the desktop in logical pixels');
   const frame = await windowFrame(file, win, scale);
   await assertOnScreen(world, { ...win, window: frame }, 'scale 2');
-  const pixel = async (x, y) => (await pixelRun(file, x, y, 1, 0, 1))[0].join(',');
-  const grey = (c) => c === '214,214,214';
-  const { x, y } = frame;
-  for (const [i, cx] of [18, 39, 60].entries()) {
-    const centre = [(x + cx) * 2, (y + 26) * 2];
-    const inside = await pixel(centre[0] + 10, centre[1]);
-    const outside = await pixel(centre[0] + 22, centre[1]);
-    assert.ok(grey(await pixel(...centre)) && grey(inside), `button ${i + 1} drawn 16 logical px across at (${centre}): ${await pixel(...centre)}, ${inside}`);
-    assert.ok(!grey(outside), `button ${i + 1} no larger: ${outside}`);
+  const pixel = async (x, y) => (await pixelRun(file, (frame.x + x) * 2, (frame.y + y) * 2, 1, 0, 1))[0].join(',');
+  for (const [i, cx] of [20, 50, 80].entries()) {
+    const [disc, above, gap, edge] = await Promise.all([pixel(cx, 16), pixel(cx, 4), pixel(cx + 15, 26), pixel(cx + 11.5, 26)]);
+    assert.notEqual(disc, above, `button ${i + 1} drawn at ${cx},26 (logical)`);
+    assert.equal(gap, above, `button ${i + 1} no wider than 24 logical px`);
+    assert.notEqual(edge, above, `button ${i + 1} reaches 12 logical px out: ${edge}`);
   }
 });
 

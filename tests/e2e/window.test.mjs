@@ -9,9 +9,13 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import { TestWorld } from '../support/world.mjs';
 import { TITLES } from '../support/pages.mjs';
+import { findNodes } from '../support/accessibility.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { onLines, spawnGroup, stopGroup } from '../support/processes.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
+import { buildSettings } from '../support/build-settings.mjs';
+
+const { minWidth, minHeight } = buildSettings().mainWindow;
 
 const settings = buildSettings();
 
@@ -38,40 +42,85 @@ for (const [width, height] of [[1366, 768], [1024, 600]]) {
     assert.ok(placed.x >= 0 && placed.y >= 0, `top-left corner on screen: ${JSON.stringify(placed)}`);
     assert.ok(placed.x + placed.width <= width && placed.y + placed.height <= height,
       `whole window on screen: ${JSON.stringify(placed)}`);
-    assert.ok(placed.width >= Math.min(960, width) - 8 && placed.height >= Math.min(640, height) - 8,
+    assert.ok(placed.width >= Math.min(minWidth, width) - 8 && placed.height >= Math.min(minHeight, height) - 8,
       `no smaller than the minimum allows: ${JSON.stringify(placed)}`);
   });
 }
 
-// The four buttons (close, minimize, maximize, menu) are 16 px circles centred on the line
-// 26 px below the page's top, 21 px apart from 18 px in; the page under them is white. The
-// picture has the window's 4 px frame around the page. The menu button's icon covers its
-// centre, so it is looked at above its icon.
-async function buttonsShown(world, win, name) {
-  const { file } = await world.screenshot(win.id, name);
-  const pixel = async (x, y) => (await world.x.exec('convert', [file, '-format', `%[pixel:p{${x},${y}}]`, 'info:'])).trim();
-  const centres = await Promise.all([[22, 28], [43, 28], [64, 28], [85, 24]].map(([x, y]) => pixel(x, y)));
-  const outside = await Promise.all([pixel(100, 26), pixel(44, 60)]);
-  const grey = (c) => /^(s?rgb|gray)\(214,214,214\)$|^grey84$|^gray\(84/.test(c.replace(/\s/g, ''));
-  assert.ok(outside.every((c) => !grey(c)), `nothing of the controls outside the band: ${outside}`);
-  return { shown: centres.every(grey), hidden: centres.every((c) => !grey(c)), centres };
+// The window's buttons as a screen reader finds them, with whether each is on screen: GTK gives a
+// hidden widget's node no "visible" state. The desktop's default layout here has all four.
+const BUTTON_NAMES = ['Close', 'Minimize', 'Maximize', 'Main Menu'];
+async function buttonsShown(world, shell, win, name) {
+  await world.screenshot(win.id, name);
+  const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
+  const nodes = app ? findNodes(app, (n) => BUTTON_NAMES.includes(n.name) && /button/.test(n.role)) : [];
+  const showing = (label) => nodes.some((n) => n.name === label && n.states.includes('visible') && n.box && n.box[2] > 0);
+  const band = (n) => n.box && n.box[1] >= 0 && n.box[1] + n.box[3] <= 46;
+  const shown = BUTTON_NAMES.every(showing) && nodes.filter((n) => n.states.includes('visible')).every(band);
+  return { shown, hidden: !BUTTON_NAMES.some(showing), centres: nodes.map((n) => [n.name, n.box, n.states]) };
 }
 
-test('the window controls sit in their band and give way in full screen', { timeout: 90000 }, async (t) => {
-  const world = await TestWorld.create(t);
+// Super+Left and Super+Right give the window half the screen's width; on a 1280 x 720 screen
+// with a panel that is 640 x 688 at most, which the window takes.
+test('the window tiles to half of a 1280x720 screen with a panel', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { screen: { width: 1280, height: 720 } });
   const { win } = await world.startOnSignIn();
-  const before = await buttonsShown(world, win, 'controls shown');
-  assert.ok(before.shown, `four buttons in the band: ${before.centres}`);
+  await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-e', '0,0,32,640,688']);
+  const tiled = await waitFor(async () => {
+    const info = await world.x.info(win.id);
+    return info.width <= 640 && info.height <= 688 ? info : null;
+  }, { what: 'the window at half the screen', last: () => world.x.info(win.id) });
+  await world.screenshot(win.id, 'tiled to the left half');
+  assert.ok(tiled.width >= 600, `the window takes the half it is given: ${JSON.stringify(tiled)}`);
+});
+
+test('the window controls sit in their band and give way in full screen', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { accessibility: true });
+  const { shell, win } = await world.startOnSignIn();
+  const before = await waitFor(async () => {
+    const seen = await buttonsShown(world, shell, win, 'controls shown');
+    return seen.shown ? seen : null;
+  }, { what: 'the four buttons in the band', last: async () => JSON.stringify((await buttonsShown(world, shell, win, 'controls')).centres) });
+  assert.ok(before.shown, `four buttons in the band: ${JSON.stringify(before.centres)}`);
 
   await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-b', 'add,fullscreen']);
   await waitFor(async () => (await world.x.wmState(win.id)).includes('_NET_WM_STATE_FULLSCREEN'), { what: 'full screen' });
-  await waitFor(async () => (await buttonsShown(world, win, 'controls in full screen')).hidden,
-    { what: 'the controls to be hidden in full screen' });
+  await waitFor(async () => (await buttonsShown(world, shell, win, 'controls in full screen')).hidden,
+    { what: 'the controls to be hidden in full screen', last: async () => JSON.stringify((await buttonsShown(world, shell, win, 'controls')).centres) });
 
   await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-b', 'remove,fullscreen']);
   await waitFor(async () => !(await world.x.wmState(win.id)).includes('_NET_WM_STATE_FULLSCREEN'), { what: 'full screen to end' });
-  await waitFor(async () => (await buttonsShown(world, win, 'controls back')).shown,
+  await waitFor(async () => (await buttonsShown(world, shell, win, 'controls back')).shown,
     { what: 'the controls to come back after full screen' });
+});
+
+// In full screen, as in a GNOME app: the controls come back while the pointer rests at the top
+// edge and go once it leaves them, and F10 brings them back with the menus open.
+test('in full screen the controls come back at the top edge, and F10 opens the menus', { timeout: 90000 }, async (t) => {
+  const world = await TestWorld.create(t, { accessibility: true });
+  const { shell, win } = await world.startOnSignIn();
+  const shown = async (name) => (await buttonsShown(world, shell, win, name));
+  await waitFor(async () => (await shown('controls')).shown, { what: 'the controls' });
+  await world.x.exec('wmctrl', ['-i', '-r', `0x${win.id.toString(16)}`, '-b', 'add,fullscreen']);
+  await waitFor(async () => (await shown('controls in full screen')).hidden, { what: 'the controls to be hidden in full screen' });
+  const info = await world.x.info(win.id);
+  const pointer = (x, y) => world.x.exec('xdotool', ['mousemove', '--sync', String(info.x + x), String(info.y + y)]);
+
+  await pointer(600, 300);
+  await pointer(600, 0);
+  await waitFor(async () => (await shown('pointer at the top edge')).shown, { what: 'the controls back at the top edge' });
+  await pointer(600, 300);
+  await waitFor(async () => (await shown('pointer back in the page')).hidden, { what: 'the controls gone again' });
+
+  await world.x.exec('xdotool', ['key', 'F10']);
+  const menus = async () => {
+    const app = (await world.accessibilityTree()).applications.find((a) => a.pid === shell.pid);
+    return findNodes(app ?? {}, (n) => n.role === 'menu' && n.name === 'Main Menu').length > 0;
+  };
+  await waitFor(menus, { what: 'the menus open on F10 in full screen' });
+  assert.ok((await shown('menus in full screen')).shown, 'the controls show with the menus');
+  await world.x.exec('xdotool', ['key', 'Escape']);
+  await waitFor(async () => (await shown('menus closed')).hidden, { what: 'the controls gone with the menus' });
 });
 
 test('geometry survives kill -TERM right after a resize', { timeout: 90000 }, async (t) => {

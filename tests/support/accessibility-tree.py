@@ -4,7 +4,8 @@
 #
 #   accessibility-tree.py dump
 #       prints the desktop as JSON: every application and its tree, each node with its name,
-#       role, states, actions, text (for nodes that carry text and have no name) and children
+#       role, states, actions, text (for nodes that carry text and have no name), a button's box
+#       in its window, and children
 #   accessibility-tree.py act ROLE NAME ACTION
 #       runs the action named ACTION (e.g. "click") of the first node, in any application, whose
 #       role matches the regular expression ROLE in full, whose name is NAME and that has that
@@ -50,6 +51,16 @@ def text_of(node):
     return text.getText(0, min(text.characterCount, TEXT_CHARS))
 
 
+# A button's place in its window, [x, y, width, height] in the window's own pixels; None where
+# the toolkit gives none.
+def box_of(node):
+    try:
+        extents = node.queryComponent().getExtents(pyatspi.WINDOW_COORDS)
+    except (NotImplementedError, Exception):
+        return None
+    return [extents.x, extents.y, extents.width, extents.height]
+
+
 def describe(node, depth, budget):
     budget[0] -= 1
     entry = {
@@ -62,6 +73,10 @@ def describe(node, depth, budget):
         text = text_of(node)
         if text:
             entry["text"] = text
+    if entry["role"].endswith("button"):
+        box = box_of(node)
+        if box:
+            entry["box"] = box
     children = []
     if depth >= MAX_DEPTH or budget[0] <= 0:
         entry["cut"] = True

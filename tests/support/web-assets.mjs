@@ -46,6 +46,7 @@ export function mainConfig(overrides = {}) {
     defaultStart: signInUrl,
     label: 'main',
     lightsBottom: 46,
+    lightsLeft: 0,
     lightsMiddle: 26,
     lightsRight: 90,
     overlay: true,

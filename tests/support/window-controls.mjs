@@ -1,18 +1,19 @@
-// The overlaid window controls as a screenshot shows them, at any scale: the round buttons
-// (close, minimize, maximize, menu) in the band at the page's top-left corner, found by their
-// fill, with their centres, sizes and how sharply their edges are drawn, in the picture's own
-// (device) pixels. Any display server's screenshot will do; the measures it is checked against
-// are the band's own (shell/src/windows/controls_band.h) times the scale.
+// The overlaid window controls as a screenshot shows them, at any scale: the buttons of the left
+// band (close, minimize, maximize, menu, as the layout the tests set puts them) at the page's
+// top-left corner, found as discs that differ from the band's top row above them, with their
+// centres, sizes and how sharply their edges are drawn, in the picture's own (device) pixels.
+// Any display server's screenshot will do; the measures it is checked against are the band's
+// own (shell/src/windows/controls_band.h) times the scale.
 
 import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 
 const run = promisify(execFile);
 
+// The layout that puts all four buttons in the left band, in this order.
+export const LEFT_LAYOUT = 'close,minimize,maximize,appmenu:';
 // The band and the buttons in logical pixels.
-export const BAND = { right: 90, bottom: 46, middle: 26, diameter: 16, gap: 5, left: 10, count: 4 };
-// The buttons' fill (window_controls.css).
-const FILL = [214, 214, 214];
+export const BAND = { right: 130, bottom: 46, middle: 26, diameter: 24, gap: 6, left: 8, count: 4 };
 
 // The picture's top-left `width` x `height` pixels as rows of [r, g, b].
 async function pixels(file, width, height) {
@@ -33,27 +34,8 @@ async function pixels(file, width, height) {
 }
 
 const same = (a, b) => a.every((v, i) => Math.abs(v - b[i]) <= 2);
-// A button's icon is drawn darker than its fill; the page around the band is lighter.
-const icon = (p) => p.every((v) => v < FILL[0] - 16);
-
-// Runs of the buttons' fill along one row, an icon across one joined to it: [{ start, end }]
-// (end exclusive).
-function fillRuns(row) {
-  const runs = [];
-  for (let x = 0; x < row.length; x++) {
-    if (!same(row[x], FILL)) continue;
-    const start = x;
-    for (;;) {
-      while (x < row.length && same(row[x], FILL)) x++;
-      let past = x;
-      while (past < row.length && icon(row[past])) past++;
-      if (past === x || past >= row.length || !same(row[past], FILL)) break;
-      x = past;
-    }
-    runs.push({ start, end: x });
-  }
-  return runs;
-}
+// Whether `p` lies between `a` and `b` in every channel, and is neither.
+const between = (p, a, b) => !same(p, a) && !same(p, b) && p.every((v, i) => v >= Math.min(a[i], b[i]) - 2 && v <= Math.max(a[i], b[i]) + 2);
 
 // Reads the buttons from a screenshot of a window whose page starts within `frame` logical
 // pixels of the picture's corner. Gives { buttons: [{ x, y, width, height, blurred }], row }:
@@ -65,35 +47,42 @@ export async function readControls(file, { scale = 1, frame = 12 } = {}) {
   const width = Math.round((BAND.right + frame) * scale);
   const height = Math.round((BAND.bottom + frame) * scale);
   const rows = await pixels(file, width, height);
-  // The middle row is the one with the widest runs of fill (the circles' diameters).
+  // The band's top, above the discs (14 px down) and below a frame of up to 9 px, as each
+  // column shows it without them.
+  const top = rows[Math.round(10 * scale)];
+  const drawn = (x, y) => !same(rows[y][x], top[x]);
+  // The middle row is the one with the most drawn pixels (the discs' diameters).
   let best = { y: -1, runs: [], total: 0 };
   rows.forEach((row, y) => {
-    const runs = fillRuns(row);
+    const runs = [];
+    for (let x = 0; x < width; x++) {
+      if (!drawn(x, y)) continue;
+      const start = x;
+      while (x < width && drawn(x, y)) x++;
+      // Only runs of about a disc's width: the page's own lines and content are not buttons.
+      if (Math.abs(x - start - BAND.diameter * scale) <= 2 * scale) runs.push({ start, end: x });
+    }
     const total = runs.reduce((sum, r) => sum + r.end - r.start, 0);
     if (total > best.total) best = { y, runs, total };
   });
   if (best.y < 0) return { buttons: [], row: null };
   const buttons = best.runs.map(({ start, end }) => {
     const x = Math.floor((start + end - 1) / 2);
-    let top = best.y;
-    let bottom = best.y;
-    const inside = (p) => same(p, FILL) || icon(p);
-    while (top > 0 && inside(rows[top - 1][x])) top--;
-    while (bottom < height - 1 && inside(rows[bottom + 1][x])) bottom++;
-    // The edge pixels beside the run: each a blend of the fill and the pixel past it.
+    // Down and up the middle column, through the icon, which differs from the band's top too.
+    let up = best.y;
+    let down = best.y;
+    while (up > 0 && drawn(x, up - 1)) up--;
+    while (down < height - 1 && drawn(x, down + 1)) down++;
+    // The edge pixels at the two ends of the middle row: blends of the disc and the band's top.
     const row = rows[best.y];
-    const between = (p, a, b) => p.every((v, i) => v >= Math.min(a[i], b[i]) - 2 && v <= Math.max(a[i], b[i]) + 2);
+    const inner = (from, step) => row[from + step * Math.round(2 * scale)];
     const edge = (from, step) => {
       let n = 0;
-      for (let at = from; at + step >= 0 && at + step < width; at += step) {
-        const [p, next] = [row[at], row[at + step]];
-        if (same(p, FILL) || same(p, next) || !between(p, FILL, next)) break;
-        n++;
-      }
+      for (let at = from; at >= 0 && at < width && between(row[at], inner(from, step), top[at]); at += step) n++;
       return n;
     };
-    const blurred = Math.max(edge(start - 1, -1), edge(end, 1));
-    return { x: (start + end - 1) / 2, y: (top + bottom) / 2, width: end - start, height: bottom - top + 1, blurred };
+    const blurred = Math.max(edge(start, 1), edge(end - 1, -1));
+    return { x: (start + end - 1) / 2, y: (up + down) / 2, width: end - start, height: down - up + 1, blurred };
   });
   return { buttons, row: best.y };
 }

@@ -194,6 +194,18 @@ export class TestWorld {
     await writeFile(path.join(dir, 'settings.ini'), `[Settings]\n${lines.join('\n')}\n`);
   }
 
+  // The desktop's layout of title-bar buttons ("appmenu:close", ...) for the shells launched
+  // after: GTK takes it from settings.ini on X11, and from GNOME's button-layout in GSettings
+  // (here a key file of the world's own) where GNOME's schemas are installed and the display
+  // is Wayland.
+  async decorationLayout(layout) {
+    await this.gtkSettings({ 'gtk-decoration-layout': layout });
+    const dir = path.join(this.dirs.config, 'glib-2.0', 'settings');
+    await mkdir(dir, { recursive: true });
+    await writeFile(path.join(dir, 'keyfile'), `[org/gnome/desktop/wm/preferences]\nbutton-layout='${layout}'\n`);
+    this.baseEnv.GSETTINGS_BACKEND = 'keyfile';
+  }
+
   // A window's page through WebKit's inspector (create with inspector), once it shows a URL
   // that satisfies `accept`. The connection is made once per window and kept: it follows the
   // window from page to page, also to another site's web process.

@@ -100,6 +100,80 @@ describe('title bars', () => {
   });
 });
 
+describe('a band on each side', () => {
+  // The desktop's three common layouts: the controls left, right, or split.
+  const sides = [
+    ['controls on the left', { lightsRight: 100, lightsLeft: 40 }],
+    ['controls on the right', { lightsRight: 0, lightsLeft: 130 }],
+    ['menu left, close right', { lightsRight: 40, lightsLeft: 40 }],
+  ];
+  const rightHeader = `
+<header id="bar" style="position: fixed; top: 0; left: 0; right: 0; height: 56px; padding: 0 16px;
+    display: flex; align-items: center; background: #eee; box-sizing: border-box">
+  <a id="logo" href="/">Logo</a><span style="flex: 1"></span><button id="avatar" style="width: 32px; height: 32px">A</button>
+</header>`;
+  const sidebar = `
+<div data-slot="sidebar-container" style="position: fixed; top: 0; bottom: 0; left: 0; width: 256px">
+  <div data-slot="sidebar-header" id="sidebar-header" style="padding: 8px"><a id="workspace" href="/g" style="display: block">Acme</a></div>
+</div>`;
+  const corners = `
+<button id="box" style="position: fixed; left: 16px; top: 16px; width: 32px; height: 32px; padding: 0">&larr;</button>
+<button id="far" style="position: fixed; right: 16px; top: 16px; width: 32px; height: 32px; padding: 0">x</button>`;
+  const clear = (rect, bands, zoom, width) =>
+    rect.top >= 46 / zoom || (rect.left >= bands.lightsRight / zoom && rect.right <= width - bands.lightsLeft / zoom);
+
+  for (const zoom of [0.5, 1, 2]) {
+    test(`at zoom ${zoom} nothing a user sees or clicks lies under either band`, async () => {
+      for (const [name, bands] of sides) {
+        for (const body of [rightHeader, sidebar, corners]) {
+          await pages.open(document({ body }), { config: mainConfig({ zoom, ...bands }) });
+          const rects = await wd.execute(`return {
+            width: window.innerWidth,
+            rects: Array.from(document.querySelectorAll('a, button')).map((e) => {
+              const r = e.getBoundingClientRect();
+              return { id: e.id, left: r.left, right: r.right, top: r.top };
+            }),
+          }`);
+          for (const rect of rects.rects) {
+            assert.ok(clear(rect, bands, zoom, rects.width), `${name}: ${rect.id} at ${JSON.stringify(rect)}`);
+          }
+        }
+      }
+    });
+  }
+
+
+  const frames = 'await new Promise((resolve) => requestAnimationFrame(() => requestAnimationFrame(resolve)));';
+
+  test('a sidebar header moves down only under a band, and a new layout from sync refits at once', async () => {
+    await pages.open(document({ body: sidebar + rightHeader }), { config: mainConfig({ lightsRight: 0, lightsLeft: 130 }) });
+    assert.equal((await measure('sidebar-header')).paddingTop, '8px', 'no band over the sidebar');
+    const before = await measure('bar');
+    assert.equal(before.paddingLeft, '16px', 'no band at the bar\'s left');
+    near((await measure('avatar')).left + 32, (await wd.execute('return innerWidth')) - 130, 'the avatar ends where the right band starts');
+    await wd.executeAsync(`window.__tmDesktop.sync({ lightsRight: 100, lightsLeft: 40 }); ${frames}`);
+    assert.equal((await measure('sidebar-header')).paddingTop, '46px', 'the left band covers it now');
+    near((await measure('logo')).left, 100, 'the logo starts where the left band ends');
+  });
+
+  test('a header that slides under a band is fitted when its transition ends', async () => {
+    const body = `
+<header id="bar" style="position: fixed; top: 0; left: 256px; right: 0; height: 56px; padding: 0 16px;
+    display: flex; align-items: center; transition: left 200ms; box-sizing: border-box">
+  <button id="trigger" style="width: 28px; height: 28px">=</button><span style="flex: 1"></span>
+</header>`;
+    await pages.open(document({ body }), { config: mainConfig() });
+    const left = await wd.executeAsync(`
+      const bar = document.getElementById('bar');
+      const ended = new Promise((resolve) => bar.addEventListener('transitionend', resolve, { once: true }));
+      bar.style.left = '0px';
+      await ended;
+      ${frames}
+      return document.getElementById('trigger').getBoundingClientRect().left;`);
+    near(left, 90, 'the trigger starts where the band ends');
+  });
+});
+
 describe('sidebars', () => {
   for (const zoom of [1, 2]) {
     const { bottom } = band(zoom);

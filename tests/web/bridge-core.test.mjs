@@ -84,7 +84,7 @@ describe('configuration and root decoration', () => {
     assert.deepEqual(seen, {
       config: {},
       identity: [['version', null], ['platform', null]],
-      state: { zoom: 1, fullscreen: false },
+      state: { zoom: 1, fullscreen: false, lightsRight: 0, lightsLeft: 0 },
     });
     assert.deepEqual(await rootDecoration(), { desktop: '', overlay: null, right: '0.00px', bottom: '0.00px' });
   });

@@ -13,6 +13,7 @@
 #include <string_view>
 #include <vector>
 
+#include "state/controls_layout.h"
 #include "state/window_geometry.h"
 
 namespace tallowmere {
@@ -47,6 +48,8 @@ struct WindowOptions {
     bool visible = true;
     // Undecorated, with the window controls drawn over the top-left corner of the page.
     bool overlay_title_bar = false;
+    // The overlaid buttons on each side, in order (overlay windows only).
+    ControlsLayout controls;
     std::string user_agent;
     // Runs in the top frame of every page, before the page's own scripts.
     std::string bridge_script;
@@ -137,8 +140,15 @@ public:
     virtual bool has_trusted_certificate(std::string_view label) = 0;
     // The overlaid window controls of an overlay-title-bar window.
     virtual void set_window_controls_visible(std::string_view label, bool visible) = 0;
+    // Draws the overlaid buttons of an overlay window anew, as the layout has them.
+    virtual void set_window_controls_layout(std::string_view label,
+                                            const ControlsLayout& layout) = 0;
     virtual std::optional<WindowGeometry> window_geometry(std::string_view label) = 0;
     virtual void minimize_window(std::string_view label) = 0;
+    // Puts the window below the others.
+    virtual void lower_window(std::string_view label) = 0;
+    // Opens the window's menus, as F10 does.
+    virtual void open_menus(std::string_view label) = 0;
     virtual std::optional<bool> is_maximized(std::string_view label) = 0;  // nothing: unknown
     virtual void set_maximized(std::string_view label, bool maximized) = 0;
     // Lets the user move the window with the pointer, as a press on a title bar does.
@@ -252,6 +262,9 @@ public:
     // What a double click on a title bar does on this desktop, as the desktop names it
     // ("toggle-maximize", "minimize", "none", ...).
     virtual std::string titlebar_double_click_action() = 0;
+    // Where this desktop puts a window's title-bar buttons, as GTK's decoration layout names it
+    // ("appmenu:close", ...).
+    virtual std::string decoration_layout() = 0;
 };
 
 }  // namespace tallowmere

@@ -17,6 +17,10 @@
   const state = {
     zoom: typeof CFG.zoom === 'number' && CFG.zoom !== 0 ? CFG.zoom : 1,
     fullscreen: false,
+    // The controls' bands at zoom 1: where the left one ends, and how wide the right one is.
+    // The desktop may lay the controls out anew while the page runs (sync).
+    lightsRight: Number(CFG.lightsRight || 0),
+    lightsLeft: Number(CFG.lightsLeft || 0),
   };
 
   // ---- Host classes: the service domain and sign-in hosts of the shell's URL policy -------
@@ -112,7 +116,8 @@
     }
     // A root of a plain XML document has no style to carry the measures.
     if (!root.style) return;
-    root.style.setProperty('--tm-tl-right', atZoom(CFG.lightsRight));
+    root.style.setProperty('--tm-tl-right', atZoom(state.lightsRight));
+    root.style.setProperty('--tm-tr-left', atZoom(state.lightsLeft));
     root.style.setProperty('--tm-tl-bottom', atZoom(CFG.lightsBottom));
   }
 
@@ -156,6 +161,8 @@
   function sync(next) {
     if (next && typeof next.zoom === 'number') state.zoom = next.zoom;
     if (next && typeof next.fullscreen === 'boolean') state.fullscreen = next.fullscreen;
+    if (next && typeof next.lightsRight === 'number') state.lightsRight = next.lightsRight;
+    if (next && typeof next.lightsLeft === 'number') state.lightsLeft = next.lightsLeft;
     applyRoot();
     runAll(onResync);
   }

@@ -6,21 +6,28 @@
   // page at most one layout of its own.
 
   const STYLES = [
-    'html[data-tm-overlay] [data-slot="sidebar-container"] [data-slot="sidebar-header"], ' +
-      'html[data-tm-overlay] [data-mobile="true"][data-slot="sidebar"] [data-slot="sidebar-header"] ' +
+    'html[data-tm-overlay] [data-tm-under-band] ' +
       '{ padding-top: var(--tm-tl-bottom) !important; }',
     'html[data-tm-overlay] [data-tm-titlebar] ' +
       '{ padding-left: max(var(--tm-pl, 0px), calc(var(--tm-tl-right) - var(--tm-left, 0px))) !important; }',
+    'html[data-tm-overlay] [data-tm-titlebar-end] ' +
+      '{ padding-right: max(var(--tm-pr, 0px), calc(var(--tm-tr-left) - var(--tm-right, 0px))) !important; }',
+    // A top bar lower than the bands (the page zoomed out) grows to their height, and what
+    // follows it in the page's flow moves down with it.
+    'html[data-tm-overlay] [data-tm-titlebar], html[data-tm-overlay] [data-tm-titlebar-end] ' +
+      '{ min-height: var(--tm-tl-bottom) !important; box-sizing: border-box; }',
     'html[data-tm-overlay] [data-tm-float] ' +
       '{ translate: var(--tm-fx, 0px) var(--tm-fy, 0px) !important; }',
   ].join('\n');
 
+  const SIDEBAR_HEADERS = '[data-slot="sidebar-container"] [data-slot="sidebar-header"], ' +
+    '[data-mobile="true"][data-slot="sidebar"] [data-slot="sidebar-header"]';
   const HEADER_TOP_TOLERANCE = 8;
   const MIN_HEADER_WIDTH = 120;
-  const CONTENT = 'a, button, input, img, svg, h1, h2, h3, p, span, [role]';
+  const CONTENT = 'a, button, input, img, svg, h1, h2, h3, h4, p, span, strong, b, em, label, [role]';
   const CONTENT_NODES = 200;
   const REFIT_INTERVAL = 500;
-  const FLOAT_POINTS = [[0.3, 0.45], [0.6, 0.45], [0.9, 0.45], [0.3, 0.9], [0.6, 0.9], [0.9, 0.9]];
+  const FLOAT_POINTS = [[0.1, 0.45], [0.3, 0.45], [0.6, 0.45], [0.9, 0.45], [0.1, 0.9], [0.3, 0.9], [0.6, 0.9], [0.9, 0.9]];
   const FLOAT_ANCESTORS = 4;
   const FLOAT_MAX_WIDTH = 200;
   const FLOAT_MAX_HEIGHT = 80;
@@ -55,9 +62,13 @@
   let anyTaken = false;
   let pendingDouble = null;
   let headerObserver = null;
+  // Whether the next scan refits every fitted header at once: the page's own motion ended.
+  let refitWanted = false;
 
-  // The window controls' band in CSS pixels at the current zoom.
-  const lightsRight = () => Number(CFG.lightsRight || 0) / state.zoom;
+  // The window controls' bands in CSS pixels at the current zoom: the left band's right end,
+  // the right band's left end (from the left edge, as the page measures), and their height.
+  const lightsRight = () => state.lightsRight / state.zoom;
+  const lightsLeft = () => window.innerWidth - state.lightsLeft / state.zoom;
   const lightsBottom = () => Number(CFG.lightsBottom || 0) / state.zoom;
   const lightsMiddle = () => Number(CFG.lightsMiddle || 0) / state.zoom;
   const px = (value) => value.toFixed(2) + 'px';
@@ -104,8 +115,10 @@
   function scan() {
     scanQueued = false;
     ensureRoot();
-    refitTitlebars(false);
+    refitTitlebars(refitWanted);
+    refitWanted = false;
     scanTitlebars();
+    markSidebarHeaders();
     scanFloating();
     scanEverything = false;
   }
@@ -136,42 +149,78 @@
   }
 
   function outOfBand(rect) {
-    return rect.height <= 0 || rect.top > HEADER_TOP_TOLERANCE || rect.left >= lightsRight();
+    return rect.height <= 0 || rect.top > HEADER_TOP_TOLERANCE ||
+      (rect.left >= lightsRight() && rect.right <= lightsLeft());
   }
 
-  // The leftmost visible piece of content in the band's height, over the first nodes only.
-  function contentLeft(header) {
+  // The leftmost and rightmost edges of visible content in the bands' height, over the first
+  // nodes only; null for both where there is none.
+  function contentEdges(header) {
     const nodes = header.querySelectorAll(CONTENT);
     const bottom = lightsBottom();
     let left = null;
+    let right = null;
     for (let i = 0; i < nodes.length && i < CONTENT_NODES; i++) {
       const rect = nodes[i].getBoundingClientRect();
-      if (rect.width > 0 && rect.height > 0 && rect.top < bottom && (left === null || rect.left < left)) {
-        left = rect.left;
-      }
+      if (rect.width <= 0 || rect.height <= 0 || rect.top >= bottom) continue;
+      if (left === null || rect.left < left) left = rect.left;
+      if (right === null || rect.right > right) right = rect.right;
     }
-    return left;
+    return { left, right };
+  }
+
+  // A sidebar's header moves down only where a band lies over it: a sidebar on the side
+  // without controls keeps its first row at the top.
+  function markSidebarHeaders() {
+    if (!overlayActive() || !document.body) return;
+    const headers = document.body.querySelectorAll(SIDEBAR_HEADERS);
+    const covered = [];
+    for (const header of headers) {
+      const rect = header.getBoundingClientRect();
+      covered.push(rect.width > 0 && rect.top <= HEADER_TOP_TOLERANCE &&
+        (rect.left < lightsRight() || rect.right > lightsLeft()));
+    }
+    headers.forEach((header, i) => {
+      if (covered[i] !== header.hasAttribute('data-tm-under-band')) {
+        header.toggleAttribute('data-tm-under-band', covered[i]);
+      }
+    });
   }
 
   // Fits headers as a batch: all lose the padding, all are measured, then the fitted ones get
   // it back.
   function fitTitlebars(headers) {
-    for (const header of headers) header.removeAttribute('data-tm-titlebar');
+    for (const header of headers) {
+      header.removeAttribute('data-tm-titlebar');
+      header.removeAttribute('data-tm-titlebar-end');
+    }
     if (!overlayActive()) return;
-    const right = lightsRight();
+    const leftEnd = lightsRight();
+    const rightStart = lightsLeft();
     const fitted = [];
     for (const header of headers) {
       if (!header.isConnected) continue;
       const rect = header.getBoundingClientRect();
       if (outOfBand(rect)) continue;
-      const left = contentLeft(header);
-      if (left === null || left >= right) continue;
-      fitted.push([header, getComputedStyle(header).paddingLeft, rect.left]);
+      const { left, right } = contentEdges(header);
+      if (left === null) continue;
+      const atLeft = left < leftEnd;
+      const atRight = right > rightStart;
+      if (!atLeft && !atRight) continue;
+      const style = getComputedStyle(header);
+      fitted.push({ header, atLeft, atRight, style: [style.paddingLeft, style.paddingRight], rect });
     }
-    for (const [header, padding, left] of fitted) {
-      header.style.setProperty('--tm-pl', padding);
-      header.style.setProperty('--tm-left', px(left));
-      header.setAttribute('data-tm-titlebar', '');
+    for (const { header, atLeft, atRight, style, rect } of fitted) {
+      if (atLeft) {
+        header.style.setProperty('--tm-pl', style[0]);
+        header.style.setProperty('--tm-left', px(rect.left));
+        header.setAttribute('data-tm-titlebar', '');
+      }
+      if (atRight) {
+        header.style.setProperty('--tm-pr', style[1]);
+        header.style.setProperty('--tm-right', px(window.innerWidth - rect.right));
+        header.setAttribute('data-tm-titlebar-end', '');
+      }
     }
   }
 
@@ -253,15 +302,14 @@
 
   function scanFloating() {
     if (!overlayActive() || !document.body || typeof document.elementsFromPoint !== 'function') return;
-    const right = lightsRight();
-    const bottom = lightsBottom();
+    const points = probePoints();
     // Taking every element at a point costs a hit test of the whole page; the topmost one
     // costs next to nothing.  While the topmost elements at the points stay the same the
     // corner has not changed for the person, and the full hit tests wait, a second at most.
     // A box that came to fit under an unchanged topmost element is missed by a skipped look,
     // so a skipped look always has a full one follow when its second is up, however quiet the
     // page is by then.
-    const tops = FLOAT_POINTS.map(([fx, fy]) => document.elementFromPoint(fx * right, fy * bottom));
+    const tops = points.map(([x, y]) => document.elementFromPoint(x, y));
     const now = Date.now();
     if (!scanEverything && cornerTops && now - lastCornerScan < CORNER_RESCAN &&
         tops.every((top, i) => top === cornerTops[i])) {
@@ -275,18 +323,32 @@
     lastCornerScan = now;
     const found = new Set();
     const looked = new Set();
-    for (const [fx, fy] of FLOAT_POINTS) {
-      for (const element of document.elementsFromPoint(fx * right, fy * bottom)) {
+    const bottom = lightsBottom();
+    for (const [x, y] of points) {
+      for (const element of document.elementsFromPoint(x, y)) {
         if (looked.has(element)) continue;
         looked.add(element);
         const box = floatingBox(element);
         if (!box || found.has(box) || box.hasAttribute('data-tm-float')) continue;
         const rect = box.getBoundingClientRect();
-        if (rect.width > FLOAT_MAX_WIDTH || rect.height > FLOAT_MAX_HEIGHT || rect.left >= right || rect.top >= bottom) continue;
+        if (rect.width > FLOAT_MAX_WIDTH || rect.height > FLOAT_MAX_HEIGHT || rect.top >= bottom) continue;
+        if (rect.left >= lightsRight() && rect.right <= lightsLeft()) continue;
         found.add(box);
       }
     }
     if (found.size) placeFloats(Array.from(found));
+  }
+
+  // The points looked at in each band that has buttons, mirrored in the right one.
+  function probePoints() {
+    const bottom = lightsBottom();
+    const width = state.lightsLeft / state.zoom;
+    const points = [];
+    for (const [fx, fy] of FLOAT_POINTS) {
+      if (state.lightsRight > 0) points.push([fx * lightsRight(), fy * bottom]);
+      if (width > 0) points.push([window.innerWidth - fx * width, fy * bottom]);
+    }
+    return points;
   }
 
   // Waits frame by frame (not on a timer, which the page may have replaced) until a full look
@@ -302,15 +364,17 @@
     }
   }
 
-  // The box's left edge goes to the band's right end, and a small control's centre onto the
+  // A box under the left band has its left edge go to the band's right end, one under the
+  // right band its right edge to that band's left end; a small control's centre goes onto the
   // controls' middle line, never above the window's top edge.
   function placeFloats(boxes) {
     for (const box of boxes) box.removeAttribute('data-tm-float');
-    const right = lightsRight();
+    const leftEnd = lightsRight();
+    const rightStart = lightsLeft();
     const middle = lightsMiddle();
     const shifts = boxes.map((box) => {
       const rect = box.getBoundingClientRect();
-      const x = Math.max(0, right - rect.left);
+      const x = rect.left < leftEnd ? Math.max(0, leftEnd - rect.left) : Math.min(0, rightStart - rect.right);
       const y = rect.height <= SMALL_CONTROL
         ? Math.max(middle - (rect.top + rect.height / 2), FLOAT_MIN_TOP - rect.top)
         : 0;
@@ -375,8 +439,18 @@
     }
   }
 
+  // A sidebar that collapses or a header that slides in settles after its transition: what
+  // the scan at its start found is refitted once it has.
+  function onMotionEnd(event) {
+    if (!overlayActive() || event.target === document.documentElement) return;
+    refitWanted = true;
+    queueScan();
+  }
+
   onSetUp.push(() => {
     rootObserver = new MutationObserver(ensureRoot);
+    document.addEventListener('transitionend', onMotionEnd, true);
+    document.addEventListener('animationend', onMotionEnd, true);
     if (typeof ResizeObserver === 'function') headerObserver = new ResizeObserver(onHeaderResize);
     document.addEventListener('mousedown', onPress, true);
     document.addEventListener('mouseup', onRelease, true);

@@ -67,6 +67,10 @@ void desktop_titlebar_double_click(App& app, std::string_view label) {
     const std::string action = app.platform.titlebar_double_click_action();
     if (action == "minimize") {
         app.platform.minimize_window(label);
+    } else if (action == "lower") {
+        app.platform.lower_window(label);
+    } else if (action == "menu") {
+        app.platform.open_menus(label);
     } else if (action != "none") {
         // What desktops call "toggle-maximize", and what any other value falls back to.
         app.platform.set_maximized(label, !app.platform.is_maximized(label).value_or(false));

@@ -32,6 +32,13 @@ void handle_window_moved(App& app, std::string_view label) {
     schedule_main_geometry_save(app);
 }
 
+void handle_controls_layout_changed(App& app) {
+    if (!app.platform.has_window(main_label)) return;
+    const ControlsLayout layout = controls_layout(app.platform.decoration_layout());
+    app.platform.set_window_controls_layout(main_label, layout);
+    app.platform.evaluate_script(main_label, band_sync_script(controls_band(layout)));
+}
+
 bool handle_close_requested(App& app, std::string_view label) {
     if (label != main_label) return false;
     save_main_geometry(app);

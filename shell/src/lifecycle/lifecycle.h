@@ -17,6 +17,9 @@ bool handle_close_requested(App& app, std::string_view label);
 // The window is gone: what the core kept for it goes too, so a later window of the same label
 // starts with nothing of it.
 void handle_window_closed(App& app, std::string_view label);
+// The desktop laid its windows' title-bar buttons out anew: the main window's controls and the
+// bands its page keeps clear follow.
+void handle_controls_layout_changed(App& app);
 // The app was launched again while it runs.
 void handle_reopen(App& app);
 // The process is about to end.

@@ -4,20 +4,23 @@
 
 #include "build_settings.h"
 #include "policy/policy.h"
-#include "windows/controls_band.h"
 
 namespace tallowmere {
 
 std::string bridge_config_json(std::string_view label, bool overlay,
-                               const std::optional<std::string>& start, double zoom) {
+                               const std::optional<std::string>& start, double zoom,
+                               ControlsBand band) {
     // nlohmann's object keeps its keys sorted byte-wise and writes doubles in their shortest
     // form with a fraction ("46.0"), which is the form pages are given.
     nlohmann::json config = {
         {"defaultStart", default_start_url()},
         {"label", label},
         {"lightsBottom", lights_bottom},
+        // The right band's width, from the window's right edge to the band's left end.
+        {"lightsLeft", band.right},
         {"lightsMiddle", lights_middle},
-        {"lightsRight", lights_right},
+        // Where the left band ends, from the window's left edge.
+        {"lightsRight", band.left},
         {"overlay", overlay},
         {"platform", "linux"},
         {"start", start ? nlohmann::json(*start) : nlohmann::json(nullptr)},

@@ -11,8 +11,10 @@ namespace tallowmere {
 void configure_webview(App& app, WindowOptions& options, bool overlay,
                        const std::optional<std::string>& start) {
     options.user_agent = user_agent(app.platform.engine_user_agent());
+    // Only an overlay window has buttons over its page to keep clear.
+    const ControlsBand band = overlay ? controls_band(options.controls) : ControlsBand{};
     options.bridge_script = bridge_script(
-        bridge_source(), bridge_config_json(options.label, overlay, start, zoom(app.state)));
+        bridge_source(), bridge_config_json(options.label, overlay, start, zoom(app.state), band));
 }
 
 bool build_main_window(App& app, const url::Url& start, const Placement& placement,
@@ -29,6 +31,7 @@ bool build_main_window(App& app, const url::Url& start, const Placement& placeme
     // waits for reveal_main.
     options.visible = !app.state.main_window.start_hidden;
     options.overlay_title_bar = true;
+    options.controls = controls_layout(app.platform.decoration_layout());
     // The launch page's first request (its reachability probe) and then the start page go to
     // the start page's server: the connection is opened while the web process starts.
     options.connect_ahead_to = start.href();

@@ -16,4 +16,9 @@ void sync_page(App& app, std::string_view label) {
     app.platform.evaluate_script(label, sync_script(fullscreen, zoom(app.state)));
 }
 
+std::string band_sync_script(ControlsBand band) {
+    const nlohmann::json bands = {{"lightsLeft", band.right}, {"lightsRight", band.left}};
+    return "window.__tmDesktop && window.__tmDesktop.sync(" + bands.dump() + ")";
+}
+
 }  // namespace tallowmere

@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "app/app.h"
+#include "windows/controls_band.h"
 
 namespace tallowmere {
 
@@ -11,5 +12,7 @@ namespace tallowmere {
 std::string sync_script(bool fullscreen, double zoom);
 // Runs the sync script in the window's page.
 void sync_page(App& app, std::string_view label);
+// The script that hands the controls' bands to a page's bridge.
+std::string band_sync_script(ControlsBand band);
 
 }  // namespace tallowmere

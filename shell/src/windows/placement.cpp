@@ -16,7 +16,7 @@ bool contains(const Rect& area, const Rect& part) {
 // it, are on a monitor that exists now; a monitor unplugged since would leave it out of reach.
 // Gives that monitor's work area.
 const Rect* monitor_holding_controls(Point position, const std::vector<Rect>& work_areas) {
-    const Rect controls{position.x, position.y, static_cast<int>(lights_right),
+    const Rect controls{position.x, position.y, static_cast<int>(band_width(most_window_controls)),
                         static_cast<int>(lights_bottom)};
     const auto found = std::find_if(work_areas.begin(), work_areas.end(),
                                     [&](const Rect& area) { return contains(area, controls); });

@@ -170,10 +170,16 @@ TEST(NativeCommands, TitlebarDoubleClickFollowsTheDesktopSetting) {
         std::string action;
         bool was_maximized;
         bool minimized, maximized;
+        int lowered = 0, menus_opened = 0;
     } cases[] = {
-        {"toggle-maximize", false, false, true}, {"toggle-maximize", true, false, false},
-        {"minimize", false, true, false},        {"none", false, false, false},
-        {"lower", false, false, true},           {"", true, false, false},
+        {"toggle-maximize", false, false, true},
+        {"toggle-maximize", true, false, false},
+        {"minimize", false, true, false},
+        {"none", false, false, false},
+        {"lower", false, false, false, 1, 0},
+        {"menu", true, false, true, 0, 1},
+        {"", true, false, false},
+        {"shade", false, false, true},
     };
     for (const auto& c : cases) {
         Shell shell;
@@ -182,6 +188,8 @@ TEST(NativeCommands, TitlebarDoubleClickFollowsTheDesktopSetting) {
         desktop_titlebar_double_click(shell.app, "page-1");
         EXPECT_EQ(shell.window("page-1").minimized, c.minimized) << c.action;
         EXPECT_EQ(shell.window("page-1").maximized, c.maximized) << c.action;
+        EXPECT_EQ(shell.window("page-1").lowered, c.lowered) << c.action;
+        EXPECT_EQ(shell.window("page-1").menus_opened, c.menus_opened) << c.action;
         EXPECT_FALSE(shell.window("main").maximized || shell.window("main").minimized);
     }
 }

@@ -93,7 +93,8 @@ TEST(StartUp, BuildsTheMainWindowOnTheLaunchPageAndShowsItAtOnce) {
                                std::string(settings::service_domain) + "/index.html");
     EXPECT_EQ(options.title, "Tallowmere");
     EXPECT_EQ(options.inner_size, (Size{1360, 880}));
-    EXPECT_EQ(options.min_inner_size, (Size{960, 640}));
+    EXPECT_EQ(options.min_inner_size, (Size{600, 440}))
+        << "half of a 1280 x 720 screen with a panel";
     EXPECT_EQ(options.position, (Point{280, 160})) << "centred on the 1920 x 1200 monitor";
     EXPECT_TRUE(options.overlay_title_bar);
     EXPECT_EQ(shell.main().zoom, 1.25);
@@ -353,6 +354,26 @@ TEST(FullScreen, EachChangeSendsOneSyncAndTheControlsGiveWay) {
     ASSERT_EQ(scripts.size(), 2u);
     EXPECT_NE(scripts[1].find("{\"fullscreen\":false,\"zoom\":1.25}"), std::string::npos);
     EXPECT_TRUE(shell.main().controls_visible);
+}
+
+TEST(ControlsLayout, TheMainWindowStartsWithTheDesktopsLayoutAndFollowsItsChanges) {
+    Shell shell;
+    shell.platform.layout_setting = "close,minimize,maximize:";
+    shell.start();
+    using enum WindowButton;
+    const ControlsLayout left{{close, minimize, maximize}, {menu}};
+    EXPECT_EQ(shell.main().options.controls, left);
+    EXPECT_NE(shell.main().options.bridge_script.find("\"lightsLeft\":40.0"), std::string::npos);
+    EXPECT_NE(shell.main().options.bridge_script.find("\"lightsRight\":100.0"), std::string::npos);
+
+    shell.platform.layout_setting = "appmenu:close";
+    handle_controls_layout_changed(shell.app);
+    const ControlsLayout gnome{{menu}, {close}};
+    EXPECT_EQ(shell.main().options.controls, gnome);
+    ASSERT_FALSE(shell.main().scripts.empty());
+    EXPECT_EQ(shell.main().scripts.back(),
+              "window.__tmDesktop && window.__tmDesktop.sync({\"lightsLeft\":40.0,"
+              "\"lightsRight\":40.0})");
 }
 
 TEST(FullScreen, OtherWindowsAreNotTracked) {

@@ -45,6 +45,8 @@ struct FakeWindow {
     bool maximized = false;
     int printed = 0;
     int moves_begun = 0;
+    int lowered = 0;
+    int menus_opened = 0;
     int reloads = 0;
     // The find bar's requests, in order: "bar", "next", "previous".
     std::vector<std::string> finds;
@@ -63,6 +65,8 @@ public:
     bool fail_build = false;
     std::vector<Rect> monitors = {{0, 0, 1920, 1200}};
     std::string titlebar_action = "toggle-maximize";
+    // GTK's own default decoration layout.
+    std::string layout_setting = "menu:minimize,maximize,close";
     bool installed = true;
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
     // not recorded.
@@ -206,6 +210,15 @@ public:
         apply(visible ? "show-controls" : "hide-controls", label,
               [visible](FakeWindow& w) { w.controls_visible = visible; });
     }
+    void lower_window(std::string_view label) override {
+        apply("lower", label, [](FakeWindow& w) { ++w.lowered; });
+    }
+    void open_menus(std::string_view label) override {
+        apply("open-menus", label, [](FakeWindow& w) { ++w.menus_opened; });
+    }
+    void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override {
+        apply("layout-controls", label, [&layout](FakeWindow& w) { w.options.controls = layout; });
+    }
     std::optional<WindowGeometry> window_geometry(std::string_view label) override {
         auto* w = window(label);
         return w ? std::optional(w->geometry) : std::nullopt;
@@ -334,6 +347,7 @@ public:
 
     // The desktop's settings
     std::string titlebar_double_click_action() override { return titlebar_action; }
+    std::string decoration_layout() override { return layout_setting; }
 
 private:
     template <typename F>

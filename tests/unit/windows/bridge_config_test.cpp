@@ -13,12 +13,13 @@ const std::string version(settings::version);
 
 TEST(BridgeConfig, IsCompactWithKeysInByteOrderAndFractionalNumbers) {
     EXPECT_EQ(
-        bridge_config_json("main", true, "https://" + domain + "/schedules", 1.0),
+        bridge_config_json("main", true, "https://" + domain + "/schedules", 1.0, {40.0, 100.0}),
         "{\"defaultStart\":\"https://" + domain +
-            "/login\",\"label\":\"main\",\"lightsBottom\":46.0,\"lightsMiddle\":26.0,"
-            "\"lightsRight\":90.0,\"overlay\":true,\"platform\":\"linux\",\"start\":\"https://" +
+            "/login\",\"label\":\"main\",\"lightsBottom\":46.0,\"lightsLeft\":100.0,"
+            "\"lightsMiddle\":26.0,\"lightsRight\":40.0,\"overlay\":true,\"platform\":\"linux\","
+            "\"start\":\"https://" +
             domain + "/schedules\",\"version\":\"" + version + "\",\"zoom\":1.0}");
-    const std::string popup = bridge_config_json("page-3", false, std::nullopt, 0.67);
+    const std::string popup = bridge_config_json("page-3", false, std::nullopt, 0.67, {});
     EXPECT_NE(popup.find("\"label\":\"page-3\""), std::string::npos);
     EXPECT_NE(popup.find("\"overlay\":false"), std::string::npos);
     EXPECT_NE(popup.find("\"start\":null"), std::string::npos);
@@ -27,7 +28,7 @@ TEST(BridgeConfig, IsCompactWithKeysInByteOrderAndFractionalNumbers) {
 
 TEST(BridgeConfig, StartIsEscapedAsJson) {
     const std::string config =
-        bridge_config_json("main", true, "https://" + domain + "/g/a\"b\\</script>", 1.0);
+        bridge_config_json("main", true, "https://" + domain + "/g/a\"b\\</script>", 1.0, {});
     EXPECT_NE(config.find("/g/a\\\"b\\\\</script>\""), std::string::npos);
 }
 

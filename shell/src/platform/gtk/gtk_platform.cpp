@@ -91,6 +91,7 @@ void GtkPlatform::start() {
                     g_object_unref);
     GdkDisplay* display = gdk_display_get_default();
     window_controls_style_ = install_window_controls_style(display);
+    follow_decoration_layout(*app_);
     watch_window_moves(display, on_surface_moved, this);
     GDBusConnection* session_bus = g_application_get_dbus_connection(G_APPLICATION(application_));
     follow_desktop_appearance(session_bus);
@@ -240,7 +241,24 @@ bool GtkPlatform::has_trusted_certificate(std::string_view label) {
 void GtkPlatform::set_window_controls_visible(std::string_view label, bool visible) {
     auto* handle = find(label);
     if (handle != nullptr && handle->window_controls != nullptr) {
-        gtk_widget_set_visible(handle->window_controls, visible ? TRUE : FALSE);
+        show_window_controls(*handle, visible);
+    }
+}
+
+void GtkPlatform::set_window_controls_layout(std::string_view label, const ControlsLayout& layout) {
+    if (auto* handle = find(label)) lay_out_window_controls(*handle, layout);
+}
+
+void GtkPlatform::lower_window(std::string_view label) {
+    auto* handle = find(label);
+    if (handle == nullptr) return;
+    GdkSurface* surface = gtk_native_get_surface(GTK_NATIVE(handle->window));
+    if (surface != nullptr && GDK_IS_TOPLEVEL(surface)) gdk_toplevel_lower(GDK_TOPLEVEL(surface));
+}
+
+void GtkPlatform::open_menus(std::string_view label) {
+    if (auto* handle = find(label)) {
+        gtk_widget_activate_action(GTK_WIDGET(handle->window), "win.open-menu", nullptr);
     }
 }
 
@@ -358,6 +376,10 @@ void GtkPlatform::open_external(std::string_view url) {
 
 std::string GtkPlatform::titlebar_double_click_action() {
     return titlebar_double_click_setting();
+}
+
+std::string GtkPlatform::decoration_layout() {
+    return decoration_layout_setting();
 }
 
 bool GtkPlatform::is_installed_app() {

@@ -52,6 +52,9 @@ public:
     void show_site_strip(std::string_view label, const std::optional<SiteStrip>& strip) override;
     bool has_trusted_certificate(std::string_view label) override;
     void set_window_controls_visible(std::string_view label, bool visible) override;
+    void set_window_controls_layout(std::string_view label, const ControlsLayout& layout) override;
+    void lower_window(std::string_view label) override;
+    void open_menus(std::string_view label) override;
     std::optional<WindowGeometry> window_geometry(std::string_view label) override;
     void minimize_window(std::string_view label) override;
     std::optional<bool> is_maximized(std::string_view label) override;
@@ -106,6 +109,7 @@ public:
 
     // The desktop's settings
     std::string titlebar_double_click_action() override;
+    std::string decoration_layout() override;
 
     // The window manager moved or resized one of the windows (X11).
     void window_moved(GdkSurface* surface);

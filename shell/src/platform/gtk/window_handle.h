@@ -29,6 +29,8 @@ struct FindBarState {
 // The window's site strip (site_strip.h): where the user is, outside the service.
 struct SiteStripWidgets {
     GtkWidget* strip = nullptr;
+    // Its row of Back, lock and host, kept clear of the controls' bands over an overlay window.
+    GtkWidget* row = nullptr;
     GtkWidget* lock = nullptr;
     GtkWidget* host = nullptr;
     GtkWidget* back = nullptr;
@@ -38,7 +40,9 @@ struct WindowHandle {
     std::string label;
     GtkWindow* window = nullptr;
     WebKitWebView* web_view = nullptr;
-    GtkWidget* window_controls = nullptr;  // overlay windows only
+    // The bands of buttons at the top left and the top right (overlay windows only).
+    GtkWidget* window_controls = nullptr;
+    GtkWidget* window_controls_right = nullptr;
     GtkWidget* menu_button = nullptr;
     FindBarState find;
     SiteStripWidgets site_strip;

@@ -3,6 +3,7 @@
 #include <gio/gdesktopappinfo.h>
 
 #include "build_settings.h"
+#include "lifecycle/lifecycle.h"
 #include "platform/gtk/files.h"
 #include "platform/gtk/rendering.h"
 
@@ -13,6 +14,20 @@ namespace {
 void on_launched(GObject*, GAsyncResult* result, gpointer) {
     GError* error = nullptr;
     if (!g_app_info_launch_default_for_uri_finish(result, &error)) g_clear_error(&error);
+}
+
+std::string string_setting(const char* name) {
+    GtkSettings* settings = gtk_settings_get_default();
+    if (settings == nullptr) return {};
+    gchar* value = nullptr;
+    g_object_get(settings, name, &value, nullptr);
+    std::string text = value != nullptr ? value : "";
+    g_free(value);
+    return text;
+}
+
+void on_decoration_layout_changed(GObject*, GParamSpec*, gpointer data) {
+    handle_controls_layout_changed(*static_cast<App*>(data));
 }
 
 }  // namespace
@@ -29,13 +44,18 @@ void launch_default_handler(const std::string& uri) {
 }
 
 std::string titlebar_double_click_setting() {
+    return string_setting("gtk-titlebar-double-click");
+}
+
+std::string decoration_layout_setting() {
+    return string_setting("gtk-decoration-layout");
+}
+
+void follow_decoration_layout(App& app) {
     GtkSettings* settings = gtk_settings_get_default();
-    if (settings == nullptr) return {};
-    gchar* action = nullptr;
-    g_object_get(settings, "gtk-titlebar-double-click", &action, nullptr);
-    std::string text = action != nullptr ? action : "";
-    g_free(action);
-    return text;
+    if (settings == nullptr) return;
+    g_signal_connect(settings, "notify::gtk-decoration-layout",
+                     G_CALLBACK(on_decoration_layout_changed), &app);
 }
 
 bool desktop_knows_app() {

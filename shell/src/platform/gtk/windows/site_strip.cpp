@@ -1,5 +1,7 @@
 #include "platform/gtk/windows/site_strip.h"
 
+#include <algorithm>
+
 #include <string>
 
 #include "pages/navigation.h"
@@ -43,8 +45,8 @@ GtkWidget* new_site_strip(WindowHandle& handle, bool under_controls) {
     gtk_box_append(GTK_BOX(row), widgets.back);
     gtk_box_append(GTK_BOX(row), widgets.lock);
     gtk_box_append(GTK_BOX(row), widgets.host);
-    gtk_widget_set_margin_start(row, under_controls ? static_cast<int>(lights_right) : 6);
-    gtk_widget_set_margin_end(row, 6);
+    widgets.row = row;
+    fit_site_strip_to_bands(handle, ControlsBand{});
     if (under_controls) gtk_widget_set_size_request(row, -1, static_cast<int>(lights_bottom));
 
     // Dragged, it moves the window, as the title bar it stands in does.
@@ -52,6 +54,14 @@ GtkWidget* new_site_strip(WindowHandle& handle, bool under_controls) {
     gtk_window_handle_set_child(GTK_WINDOW_HANDLE(widgets.strip), row);
     gtk_widget_set_visible(widgets.strip, FALSE);
     return widgets.strip;
+}
+
+void fit_site_strip_to_bands(WindowHandle& handle, const ControlsBand& band) {
+    GtkWidget* row = handle.site_strip.row;
+    if (row == nullptr) return;
+    constexpr double edge = 6.0;
+    gtk_widget_set_margin_start(row, static_cast<int>(std::max(band.left, edge)));
+    gtk_widget_set_margin_end(row, static_cast<int>(std::max(band.right, edge)));
 }
 
 void show_site_strip(WindowHandle& handle, const std::optional<SiteStrip>& strip) {

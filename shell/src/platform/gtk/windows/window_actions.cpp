@@ -1,5 +1,6 @@
 #include "platform/gtk/windows/window_actions.h"
 
+#include "platform/gtk/windows/window_controls.h"
 #include "platform/gtk/windows/window_position.h"
 
 namespace tallowmere::gtk {
@@ -38,9 +39,9 @@ void editing_command(WindowHandle& handle) {
         webkit_web_view_execute_editing_command(handle.web_view, command);
 }
 
-// The menus open from the window's menu button, and only where it shows.
+// The menus open from the window's menu button, brought back for them in full screen.
 void open_menu(WindowHandle& handle) {
-    if (handle.menu_button != nullptr && gtk_widget_is_visible(handle.menu_button)) {
+    if (handle.menu_button != nullptr && reveal_for_menus(handle)) {
         gtk_menu_button_popup(GTK_MENU_BUTTON(handle.menu_button));
     }
 }

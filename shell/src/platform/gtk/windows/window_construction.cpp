@@ -62,8 +62,7 @@ GtkWindow* new_window(const WindowOptions& options, GtkApplication* application)
 void add_content(WindowHandle& handle, GtkWidget* page, const WindowOptions& options) {
     GtkWidget* content = page;
     if (options.overlay_title_bar) {
-        content = overlay_window_controls(handle.window, content, handle.menu_button,
-                                          &handle.window_controls);
+        content = overlay_window_controls(handle, content, options.controls);
     } else {
         GtkWidget* title_bar = gtk_header_bar_new();
         gtk_header_bar_pack_end(GTK_HEADER_BAR(title_bar), handle.menu_button);
