@@ -13,7 +13,6 @@ import { findNodes } from '../support/accessibility.mjs';
 import { buildSettings } from '../support/build-settings.mjs';
 import { onLines, spawnGroup, stopGroup } from '../support/processes.mjs';
 import { waitFor, sleep } from '../support/wait.mjs';
-import { buildSettings } from '../support/build-settings.mjs';
 
 const { minWidth, minHeight } = buildSettings().mainWindow;
 
