@@ -214,8 +214,10 @@ public:
     // Whether a panel or tray that shows status icons is there now: a status-icon watcher on
     // the session bus with a host registered with it.
     virtual bool has_status_icon_host() = 0;
-    // Hands the URL to the desktop's default handler for it (browser, mail client...).
-    virtual void open_external(std::string_view url) = 0;
+    // Hands the URL to the desktop's default handler for it (browser, mail client...); done runs
+    // later, once, with false when no app took it (none is set up for such links, or it failed
+    // to start).
+    virtual void open_external(std::string_view url, std::function<void(bool opened)> done) = 0;
     // The folder of the user's login-start entries, which the desktop starts at login
     // ($XDG_CONFIG_HOME/autostart; in a sandbox the desktop's own, read only); nothing: unknown.
     virtual std::optional<std::filesystem::path> autostart_dir() = 0;

@@ -60,6 +60,8 @@ public:
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
     // not recorded.
     bool notifications_reach_desktop = true;
+    // Whether the desktop lacks an app for every link handed to it.
+    bool no_handlers = false;
     // Whether a panel shows status icons (a watcher with a host on the bus).
     bool status_icon_host = false;
     // Printing is over at once, with print_error; with hold_prints it is over only when the
@@ -290,7 +292,10 @@ public:
     void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
     void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
     bool has_status_icon_host() override { return status_icon_host; }
-    void open_external(std::string_view url) override { opened.emplace_back(url); }
+    void open_external(std::string_view url, std::function<void(bool)> done) override {
+        opened.emplace_back(url);
+        done(!no_handlers);
+    }
     std::optional<std::filesystem::path> autostart_dir() override { return autostart_directory; }
     void request_login_start(bool on, const std::vector<std::string>& command_line) override {
         calls.push_back(on ? "login start on" : "login start off");

@@ -333,8 +333,8 @@ void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> t
                        delete_task);
 }
 
-void GtkPlatform::open_external(std::string_view url) {
-    launch_default_handler(std::string(url));
+void GtkPlatform::open_external(std::string_view url, std::function<void(bool opened)> done) {
+    launch_default_handler(std::string(url), std::move(done));
 }
 
 std::string GtkPlatform::titlebar_double_click_action() {

@@ -91,7 +91,7 @@ public:
     void set_launcher_progress(std::optional<double> progress) override;
     void set_status_icon(const StatusIcon& icon) override;
     bool has_status_icon_host() override;
-    void open_external(std::string_view url) override;
+    void open_external(std::string_view url, std::function<void(bool opened)> done) override;
     std::optional<std::filesystem::path> autostart_dir() override;
     void request_login_start(bool on, const std::vector<std::string>& command_line) override;
 
