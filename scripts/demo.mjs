@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { buildDirFor, readBuildSettings } from '../tests/support/build-settings.mjs';
-import { installAppEntry } from '../tests/support/desktop-entries.mjs';
+import { installAppEntry, installAppIcon } from '../tests/support/desktop-entries.mjs';
 import { startSessionBus } from '../tests/support/desktop.mjs';
 import { serveDemo } from '../tests/support/demo-pages.mjs';
 import { spawnGroup } from '../tests/support/processes.mjs';
@@ -125,6 +125,8 @@ try {
   // The app's desktop entry in the demo's data folder: the shell posts notifications only as an
   // installed app.
   await installAppEntry({ dataHome: dirs.data, buildDir: buildDirFor(binary), appId: settings.appId, exec: binary });
+  // And its icon, which About shows as the app's logo (GTK's About dialog draws it at 128 pixels).
+  for (const size of [48, 128]) await installAppIcon({ dataHome: dirs.data, appId: settings.appId, size });
 
   const standIn = await startStandIn(settings, { hosts: [settings.signInHosts[0]] });
   const demo = serveDemo(standIn, { downloads: dirs.downloads });
