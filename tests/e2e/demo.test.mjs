@@ -155,7 +155,7 @@ test("the demo has its own Settings and Help pages, and About shows the app's lo
   await demo.exit;
 });
 
-test('a demo started while a Tallowmere runs shows its own window on a bus of its own, and leaves that one running', { timeout: 120000 }, async (t) => {
+test('a demo started while a Tallowmere runs shows its own window apart, on a bus of its own, and leaves that one running', { timeout: 120000 }, async (t) => {
   const world = await TestWorld.create(t, { standIn: false });
   const first = world.launch();
   const own = await world.mainWindow(first);
@@ -168,6 +168,10 @@ test('a demo started while a Tallowmere runs shows its own window on a bus of it
   });
   await world.waitForTitle(win.id, DEMO_TITLES.signIn);
   assert.match(demo.said(), /a Tallowmere is already running/);
+  // Apart from the running one's, which a new window would otherwise cover exactly.
+  const [mine, theirs] = await Promise.all([world.x.info(win.id), world.x.info(own.id)]);
+  assert.ok(Math.abs(mine.x - theirs.x) >= 32 && Math.abs(mine.y - theirs.y) >= 32,
+    `the demo's window at ${mine.x},${mine.y}, the running one's at ${theirs.x},${theirs.y}`);
 
   demo.child.kill('SIGINT');
   await demo.exit;
