@@ -17,7 +17,7 @@ import { tmpdir } from 'node:os';
 import path from 'node:path';
 import { promisify } from 'node:util';
 import { buildDirFor, readBuildSettings } from '../tests/support/build-settings.mjs';
-import { installAppEntry } from '../tests/support/desktop-entries.mjs';
+import { installAppEntry, installAppIcon } from '../tests/support/desktop-entries.mjs';
 import { startSessionBus } from '../tests/support/desktop.mjs';
 import { serveDemo } from '../tests/support/demo-pages.mjs';
 import { spawnGroup } from '../tests/support/processes.mjs';
@@ -55,6 +55,35 @@ async function nameTaken(address) {
   } catch {
     return false;
   }
+}
+
+// The primary monitor's work area on X11, as the window manager tells it (_NET_WORKAREA), as
+// { x, y, width, height }; null where it tells none or the display is not X11.
+async function workArea() {
+  if (!process.env.DISPLAY || process.env.WAYLAND_DISPLAY) return null;
+  try {
+    const { stdout } = await execFileAsync('xprop', ['-root', '-notype', '_NET_WORKAREA']);
+    const [x, y, width, height] = (/=\s*([\d, ]+)/.exec(stdout)?.[1] ?? '').split(',').map(Number);
+    return [x, y, width, height].every(Number.isFinite) && width > 0 && height > 0 ? { x, y, width, height } : null;
+  } catch {
+    return null;
+  }
+}
+
+// A Tallowmere already running came up centred, where the shell puts a window it has no place
+// for; the demo's would come up exactly on top of it. Its window starts lower and to the right
+// instead: a place remembered in the demo's own data folder, which the shell goes back to.
+const APART = 64;
+async function placeApart(dataHome) {
+  const area = await workArea();
+  if (!area) return;
+  const width = Math.min(settings.mainWindow.width, area.width);
+  const height = Math.min(settings.mainWindow.height, area.height);
+  const x = area.x + Math.max(0, Math.floor((area.width - width) / 2)) + APART;
+  const y = area.y + Math.max(0, Math.floor((area.height - height) / 2)) + APART;
+  const dir = path.join(dataHome, settings.appId);
+  await mkdir(dir, { recursive: true, mode: 0o700 });
+  await writeFile(path.join(dir, '.window-state.json'), JSON.stringify({ main: { width, height, x, y, maximized: false } }));
 }
 
 const stops = [];
@@ -125,6 +154,8 @@ try {
   // The app's desktop entry in the demo's data folder: the shell posts notifications only as an
   // installed app.
   await installAppEntry({ dataHome: dirs.data, buildDir: buildDirFor(binary), appId: settings.appId, exec: binary });
+  // And its icon, which About shows as the app's logo (GTK's About dialog draws it at 128 pixels).
+  for (const size of [48, 128]) await installAppIcon({ dataHome: dirs.data, appId: settings.appId, size });
 
   const standIn = await startStandIn(settings, { hosts: [settings.signInHosts[0]] });
   const demo = serveDemo(standIn, { downloads: dirs.downloads });
@@ -140,6 +171,7 @@ try {
   let own = '';
   if (!bus || (await nameTaken(bus))) {
     own = bus ? 'a Tallowmere is already running on this desktop' : 'there is no session bus';
+    if (bus) await placeApart(dirs.data);
     const session = await startSessionBus({ env: process.env });
     stops.push(() => session.stop());
     bus = session.address;

@@ -17,7 +17,7 @@ import { promisify } from 'node:util';
 import { APP_ID, Shell, TestWorld } from '../support/world.mjs';
 import { DEMO_TITLES } from '../support/demo-pages.mjs';
 import { differingBox } from '../support/pictures.mjs';
-import { chooseFromAppMenu } from '../support/popover-menus.mjs';
+import { chooseFromAppMenu, clickRow, newPopover, textRows, viewableIds } from '../support/popover-menus.mjs';
 import { spawnGroup, stopGroup } from '../support/processes.mjs';
 import { waitFor } from '../support/wait.mjs';
 
@@ -113,7 +113,49 @@ for (const ending of ENDINGS) {
   });
 }
 
-test('a demo started while a Tallowmere runs shows its own window on a bus of its own, and leaves that one running', { timeout: 120000 }, async (t) => {
+// The menus' order, and Help's place among them.
+const TOP_MENUS = ['Tallowmere', 'File', 'Edit', 'View', 'Go', 'Window', 'Help'];
+
+test("the demo has its own Settings and Help pages, and About shows the app's logo", { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t, { standIn: false });
+  const demo = startDemo(world);
+  const win = await world.mainWindow(demo, { timeout: 30000 });
+  await world.waitForTitle(win.id, DEMO_TITLES.signIn);
+
+  await world.x.key(win.id, 'ctrl+comma');
+  await world.waitForTitle(win.id, DEMO_TITLES.settings);
+
+  const known = await viewableIds(world);
+  await world.x.key(win.id, 'F10');
+  const menu = await newPopover(world, known, 'the menus to open on F10');
+  const rows = await textRows(world, menu, 'menus-popover');
+  known.add(menu.id);
+  await clickRow(world, menu, rows[TOP_MENUS.indexOf('Help')]);
+  const helpMenu = await newPopover(world, known, 'the Help menu to open');
+  await clickRow(world, helpMenu, (await textRows(world, helpMenu, 'help-menu-popover'))[0]);
+  const help = await waitFor(async () => (await world.x.appWindows('tallowmere')).find((w) => w.id !== win.id && w.viewable), {
+    what: 'the help window'
+  });
+  await world.waitForTitle(help.id, DEMO_TITLES.help);
+
+  const folder = /The demo's folder \([^)]*\): (\S+)/.exec(demo.said())?.[1];
+  const icon = path.join(folder, 'data', 'icons', 'hicolor', '128x128', 'apps', `${APP_ID}.png`);
+  assert.ok(existsSync(icon), `the app's icon is in the demo's icon theme, for About's logo: ${icon}`);
+  await chooseFromAppMenu(world, win, 'About');
+  const about = await waitFor(async () => (await world.x.appWindows('tallowmere')).find((w) => ![win.id, help.id].includes(w.id) && w.viewable), {
+    what: 'the About window'
+  });
+  const { file: shot } = await world.screenshot(about.id, 'demo-about');
+  // The logo as the icon draws it: the About window holds a patch of the icon's own teal.
+  const teal = (await run('convert', [icon, '-format', '%[pixel:p{26,100}]', 'info:'])).stdout.trim();
+  const { stdout: matching } = await run('convert', [shot, '-fuzz', '6%', '-fill', 'black', '+opaque', teal,
+    '-fill', 'white', '-opaque', teal, '-format', '%[fx:round(mean*w*h)]', 'info:']);
+  assert.ok(Number(matching) > 1000, `About shows the logo: ${matching} pixels of the icon's ${teal} in ${shot}`);
+  demo.child.kill('SIGINT');
+  await demo.exit;
+});
+
+test('a demo started while a Tallowmere runs shows its own window apart, on a bus of its own, and leaves that one running', { timeout: 120000 }, async (t) => {
   const world = await TestWorld.create(t, { standIn: false });
   const first = world.launch();
   const own = await world.mainWindow(first);
@@ -126,6 +168,10 @@ test('a demo started while a Tallowmere runs shows its own window on a bus of it
   });
   await world.waitForTitle(win.id, DEMO_TITLES.signIn);
   assert.match(demo.said(), /a Tallowmere is already running/);
+  // Apart from the running one's, which a new window would otherwise cover exactly.
+  const [mine, theirs] = await Promise.all([world.x.info(win.id), world.x.info(own.id)]);
+  assert.ok(Math.abs(mine.x - theirs.x) >= 32 && Math.abs(mine.y - theirs.y) >= 32,
+    `the demo's window at ${mine.x},${mine.y}, the running one's at ${theirs.x},${theirs.y}`);
 
   demo.child.kill('SIGINT');
   await demo.exit;

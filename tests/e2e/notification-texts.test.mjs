@@ -44,7 +44,10 @@ for (const { name, title, body } of [
     const world = await TestWorld.create(t);
     await world.installApp();
     const dunst = await world.startDunst();
+    // A panel shows the status icon, so that closing the window posts no notice of its own.
+    const panel = await world.startStatusNotifierHost();
     const { shell, win, page } = await startOnCommands(world);
+    await panel.waitForItem();
     await notify(page, title, body);
     await waitFor(async () => (await dunst.displayed()) === 1, { what: 'the bubble on the screen' });
     await world.x.close(win.id);

@@ -10,7 +10,9 @@ import { DOWNLOAD_PATH } from './stand-in.mjs';
 export const DEMO_TITLES = {
   signIn: 'Sign in · Tallowmere demo',
   tour: 'Tour · Tallowmere demo',
-  schedule: 'Schedule · Tallowmere demo'
+  schedule: 'Schedule · Tallowmere demo',
+  settings: 'Settings · Tallowmere demo',
+  help: 'Help · Tallowmere demo'
 };
 
 // The switch that takes the stand-in off the network for a while.
@@ -227,6 +229,20 @@ function offlineBody() {
 </script>`;
 }
 
+// Where Settings… (Ctrl+,) leads: the service's profile page, which the demo has no account for.
+function settingsBody() {
+  return tryBox('Try: Settings… in the menu, or Ctrl+,',
+    'It brings you here, to the service\'s own settings page (your profile), from any page of the app.',
+    'The app\'s own settings are few and live in its menu: Open at Login, and the zoom (Ctrl+plus, Ctrl+minus, Ctrl+0), which it remembers.');
+}
+
+// The service's help, which the Help item opens in a window of its own.
+function helpBody() {
+  return `<main class="content"><h1>Help</h1>${tryBox('This is the Help window',
+    'The Help item of the menu opens the service\'s help in a window of its own, beside the main window; choosing it again brings this window forward instead of opening another.',
+    'Close it with its close button or Ctrl+W; the main window stays.')}</main>`;
+}
+
 function signInBody(settings, provider) {
   return `${tryBox('Try: signing in',
     'Type any name and press Continue: the demo takes anyone.',
@@ -254,6 +270,8 @@ export function serveDemo(standIn, { downloads } = {}) {
   lumeq('/demo/downloads', 'Downloads · Tallowmere demo', 'Downloads', downloadsBody(downloads));
   lumeq('/demo/links', 'Links · Tallowmere demo', 'Links, a pop-up and printing', linksBody());
   lumeq('/demo/offline', 'Offline · Tallowmere demo', 'Going offline', offlineBody());
+  lumeq('/profile', DEMO_TITLES.settings, 'Settings', settingsBody());
+  standIn.setServicePage(serviceDomain, '/support', page({ title: DEMO_TITLES.help, body: helpBody() }));
   standIn.setServicePage(serviceDomain, '/demo/popup', page({
     title: 'Pop-up · Tallowmere demo',
     body: `<main class="content"><h1>A pop-up window</h1>${tryBox('This window was opened by the page', 'Close it with its close button or Ctrl+W; the main window stays.')}</main>`
@@ -276,6 +294,7 @@ export function serveDemo(standIn, { downloads } = {}) {
   vorrel('/g/demo/schedules', 'Schedule · Vorrel demo', 'Vorrel: schedule', SECTION_KEYS);
   vorrel('/g/demo/me/availability', 'Availability · Vorrel demo', 'Vorrel: availability', SECTION_KEYS);
   vorrel('/g/demo/users', 'People · Vorrel demo', 'Vorrel: people', SECTION_KEYS);
+  vorrel('/g/demo/profile', 'Settings · Vorrel demo', 'Vorrel: settings', settingsBody());
 
   // The switch answers first, then the service goes down (every connection dropped, as a
   // dropped network does) and comes back by itself.

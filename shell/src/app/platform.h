@@ -92,6 +92,14 @@ struct StatusIcon {
     std::vector<Item> menu;
 };
 
+// A button of a notification: its label, and the action handle_notification_button is given
+// when the user chooses it.
+struct NotificationButton {
+    std::string label;
+    std::string action;
+    bool operator==(const NotificationButton&) const = default;
+};
+
 // A yes-or-no question for the user; the texts are shown as given.
 struct Question {
     std::string message;
@@ -220,11 +228,13 @@ public:
     // Whether the desktop knows the app (a desktop entry for its id, or a sandboxed app), which
     // notifications need to carry its name and icon and to come back to it when clicked.
     virtual bool is_installed_app() = 0;
-    // Shows a notification under the id; clicking it calls handle_notification_clicked.  The
+    // Shows a notification under the id, with its buttons where the desktop draws them;
+    // clicking it calls handle_notification_clicked, a button handle_notification_button.  The
     // title and body are text, shown as given (no markup).  False when it could not be handed
     // to the desktop (no session bus).
     virtual bool post_notification(std::string_view id, std::string_view title,
-                                   std::string_view body) = 0;
+                                   std::string_view body,
+                                   const std::vector<NotificationButton>& buttons) = 0;
     // The count on the app's launcher icon; nothing removes it.
     virtual void set_launcher_badge(std::optional<std::int64_t> count) = 0;
     // The progress bar on the app's launcher icon, from 0 to 1; nothing hides it.
@@ -233,8 +243,13 @@ public:
     // shows status icons, now or once one appears; elsewhere nothing shows.  A click on it calls
     // handle_status_icon_activated, a choice in its menu handle_status_menu_chosen.
     virtual void set_status_icon(const StatusIcon& icon) = 0;
-    // Hands the URL to the desktop's default handler for it (browser, mail client...).
-    virtual void open_external(std::string_view url) = 0;
+    // Whether a panel or tray that shows status icons is there now: a status-icon watcher on
+    // the session bus with a host registered with it.
+    virtual bool has_status_icon_host() = 0;
+    // Hands the URL to the desktop's default handler for it (browser, mail client...); done runs
+    // later, once, with false when no app took it (none is set up for such links, or it failed
+    // to start).
+    virtual void open_external(std::string_view url, std::function<void(bool opened)> done) = 0;
     // The folder of the user's login-start entries, which the desktop starts at login
     // ($XDG_CONFIG_HOME/autostart; in a sandbox the desktop's own, read only); nothing: unknown.
     virtual std::optional<std::filesystem::path> autostart_dir() = 0;

@@ -4,12 +4,23 @@
 #include <string>
 #include <utility>
 
+#include "desktop/notification_posting.h"
 #include "text/ascii.h"
 #include "url/percent_encoding.h"
 #include "url/url.h"
 
 namespace tallowmere {
 namespace {
+
+// A URL longer than this is cut in the notification: the start names the site or address.
+constexpr std::size_t shown_url_limit = 200;
+
+// The URL as the notification names it; a URL the shell hands over is ASCII, so a cut between
+// bytes is a cut between characters.
+std::string shown_url(std::string_view url) {
+    if (url.size() <= shown_url_limit) return std::string(url);
+    return std::string(url.substr(0, shown_url_limit)) + "\u2026";
+}
 
 // Some mail clients attach the local file a mailto: link names in these parameters.
 bool is_attachment_parameter(std::string_view pair) {
@@ -47,8 +58,32 @@ std::string external_url(std::string_view url) {
     return parsed->href();
 }
 
+UnopenedLinkMessage unopened_link_message(std::string_view url) {
+    const auto parsed = url::parse(url);
+    const std::string scheme = parsed ? parsed->scheme() : "";
+    UnopenedLinkMessage message;
+    if (scheme == "http" || scheme == "https") {
+        message.title = "No web browser to open the link";
+        message.body = "No web browser is set up to open " + shown_url(url) +
+                       ". Choose a default web browser in your desktop's settings.";
+    } else if (scheme == "mailto") {
+        message.title = "No mail app to write the message";
+        message.body = "No mail app is set up to open " + shown_url(url) +
+                       ". Choose a default mail app in your desktop's settings.";
+    } else {
+        message.title = "No app to open the link";
+        message.body = "No app is set up to open " + shown_url(url) + ".";
+    }
+    return message;
+}
+
 void open_external(App& app, std::string_view url) {
-    app.platform.open_external(external_url(url));
+    std::string handed_over = external_url(url);
+    app.platform.open_external(handed_over, [&app, handed_over](bool opened) {
+        if (opened) return;
+        const auto message = unopened_link_message(handed_over);
+        post_notification(app, message.title, message.body);
+    });
 }
 
 }  // namespace tallowmere

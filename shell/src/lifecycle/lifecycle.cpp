@@ -3,6 +3,7 @@
 #include <chrono>
 #include <utility>
 
+#include "desktop/keeps_running_notice.h"
 #include "lifecycle/window_state.h"
 #include "windows/main_window.h"
 #include "windows/memory_release.h"
@@ -49,6 +50,7 @@ bool handle_close_requested(App& app, std::string_view label) {
         app.platform.hide_window(main_label);
     }
     release_memory_soon(app);
+    notice_main_window_closed(app);
     return true;
 }
 

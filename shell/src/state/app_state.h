@@ -57,10 +57,12 @@ struct AppState {
     } badge;
 
     // Notifications handed to the desktop in this run are numbered "tm-1", "tm-2", ...; a bare
-    // executable posts none and says so once.
+    // executable posts none and says so once.  The first close of the main window decides
+    // whether to say that the app keeps running; later ones say nothing.
     struct Notifications {
         std::uint64_t counter = 1;
         bool unavailable_said = false;
+        bool keeps_running_decided = false;
     } notifications;
 
     // Downloads: where each URL's file went, those under way by id, the last id given, and the

@@ -71,6 +71,10 @@ public:
     // Whether a notification reaches the desktop (false: no session bus); one that does not is
     // not recorded.
     bool notifications_reach_desktop = true;
+    // Whether the desktop lacks an app for every link handed to it.
+    bool no_handlers = false;
+    // Whether a panel shows status icons (a watcher with a host on the bus).
+    bool status_icon_host = false;
     // Printing is over at once, with print_error; with hold_prints it is over only when the
     // test calls the callback kept in held_prints.
     std::optional<std::string> print_error;
@@ -78,6 +82,7 @@ public:
     std::vector<std::function<void(std::optional<std::string>)>> held_prints;
     struct Notification {
         std::string id, title, body;
+        std::vector<NotificationButton> buttons;
     };
     std::vector<Notification> notifications;
     std::vector<std::optional<std::int64_t>> badges;
@@ -313,16 +318,20 @@ public:
 
     // Desktop services
     bool is_installed_app() override { return installed; }
-    bool post_notification(std::string_view id, std::string_view title,
-                           std::string_view body) override {
+    bool post_notification(std::string_view id, std::string_view title, std::string_view body,
+                           const std::vector<NotificationButton>& buttons) override {
         if (!notifications_reach_desktop) return false;
-        notifications.push_back({std::string(id), std::string(title), std::string(body)});
+        notifications.push_back({std::string(id), std::string(title), std::string(body), buttons});
         return true;
     }
     void set_launcher_badge(std::optional<std::int64_t> count) override { badges.push_back(count); }
     void set_launcher_progress(std::optional<double> value) override { progress.push_back(value); }
     void set_status_icon(const StatusIcon& icon) override { status_icons.push_back(icon); }
-    void open_external(std::string_view url) override { opened.emplace_back(url); }
+    bool has_status_icon_host() override { return status_icon_host; }
+    void open_external(std::string_view url, std::function<void(bool)> done) override {
+        opened.emplace_back(url);
+        done(!no_handlers);
+    }
     std::optional<std::filesystem::path> autostart_dir() override { return autostart_directory; }
     void request_login_start(bool on, const std::vector<std::string>& command_line) override {
         calls.push_back(on ? "login start on" : "login start off");

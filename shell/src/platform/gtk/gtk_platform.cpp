@@ -370,8 +370,8 @@ void GtkPlatform::after(std::chrono::milliseconds delay, std::function<void()> t
                        delete_task);
 }
 
-void GtkPlatform::open_external(std::string_view url) {
-    launch_default_handler(std::string(url));
+void GtkPlatform::open_external(std::string_view url, std::function<void(bool opened)> done) {
+    launch_default_handler(std::string(url), std::move(done));
 }
 
 std::string GtkPlatform::titlebar_double_click_action() {
@@ -387,9 +387,10 @@ bool GtkPlatform::is_installed_app() {
 }
 
 bool GtkPlatform::post_notification(std::string_view id, std::string_view title,
-                                    std::string_view body) {
+                                    std::string_view body,
+                                    const std::vector<NotificationButton>& buttons) {
     return send_notification(application_, notification_server_, std::string(id),
-                             std::string(title), std::string(body));
+                             std::string(title), std::string(body), buttons);
 }
 
 void GtkPlatform::set_launcher_badge(std::optional<std::int64_t> count) {
@@ -408,6 +409,10 @@ std::vector<Rect> GtkPlatform::work_areas() {
 
 void GtkPlatform::set_status_icon(const StatusIcon& icon) {
     status_notifier_.show(icon);
+}
+
+bool GtkPlatform::has_status_icon_host() {
+    return status_notifier_.has_host();
 }
 
 void GtkPlatform::quit() {

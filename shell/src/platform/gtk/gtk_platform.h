@@ -92,12 +92,13 @@ public:
 
     // Desktop services
     bool is_installed_app() override;
-    bool post_notification(std::string_view id, std::string_view title,
-                           std::string_view body) override;
+    bool post_notification(std::string_view id, std::string_view title, std::string_view body,
+                           const std::vector<NotificationButton>& buttons) override;
     void set_launcher_badge(std::optional<std::int64_t> count) override;
     void set_launcher_progress(std::optional<double> progress) override;
     void set_status_icon(const StatusIcon& icon) override;
-    void open_external(std::string_view url) override;
+    bool has_status_icon_host() override;
+    void open_external(std::string_view url, std::function<void(bool opened)> done) override;
     std::optional<std::filesystem::path> autostart_dir() override;
     void request_login_start(bool on, const std::vector<std::string>& command_line) override;
 

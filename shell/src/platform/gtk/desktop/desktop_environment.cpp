@@ -2,6 +2,9 @@
 
 #include <gio/gdesktopappinfo.h>
 
+#include <memory>
+#include <utility>
+
 #include "build_settings.h"
 #include "lifecycle/lifecycle.h"
 #include "platform/gtk/files.h"
@@ -11,9 +14,13 @@ namespace tallowmere::gtk {
 
 namespace {
 
-void on_launched(GObject*, GAsyncResult* result, gpointer) {
+void on_launched(GObject*, GAsyncResult* result, gpointer data) {
+    std::unique_ptr<std::function<void(bool)>> done(static_cast<std::function<void(bool)>*>(data));
     GError* error = nullptr;
-    if (!g_app_info_launch_default_for_uri_finish(result, &error)) g_clear_error(&error);
+    const bool launched = g_app_info_launch_default_for_uri_finish(result, &error);
+    // What went wrong is the core's to say, in words for the user.
+    g_clear_error(&error);
+    (*done)(launched);
 }
 
 std::string string_setting(const char* name) {
@@ -32,14 +39,15 @@ void on_decoration_layout_changed(GObject*, GParamSpec*, gpointer data) {
 
 }  // namespace
 
-void launch_default_handler(const std::string& uri) {
+void launch_default_handler(const std::string& uri, std::function<void(bool launched)> done) {
     // The display's launch context lets the handler's window take the focus.
     GdkDisplay* display = gdk_display_get_default();
     GdkAppLaunchContext* context =
         display != nullptr ? gdk_display_get_app_launch_context(display) : nullptr;
     leave_rendering_to_launched_apps(G_APP_LAUNCH_CONTEXT(context));
     g_app_info_launch_default_for_uri_async(uri.c_str(), G_APP_LAUNCH_CONTEXT(context), nullptr,
-                                            on_launched, nullptr);
+                                            on_launched,
+                                            new std::function<void(bool)>(std::move(done)));
     g_clear_object(&context);
 }
 

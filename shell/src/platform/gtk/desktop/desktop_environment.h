@@ -4,6 +4,7 @@
 
 #include <gtk/gtk.h>
 
+#include <functional>
 #include <string>
 
 #include "app/app.h"
@@ -11,8 +12,9 @@
 namespace tallowmere::gtk {
 
 // Hands the URI to the desktop's default handler for it (inside Flatpak GIO goes through the
-// OpenURI portal by itself).  Nothing waits for the handler, and its errors are dropped.
-void launch_default_handler(const std::string& uri);
+// OpenURI portal by itself).  Nothing waits for the handler; done runs on the main loop with
+// whether one was started.
+void launch_default_handler(const std::string& uri, std::function<void(bool launched)> done);
 // GTK's setting for a double click on a title bar, as GTK names it; empty where unknown.
 std::string titlebar_double_click_setting();
 // GTK's decoration layout (from the desktop's button layout); empty where unknown.

@@ -15,12 +15,19 @@ namespace {
 // session bus, when the notification is clicked.
 constexpr char clicked_action[] = "notification-clicked";
 constexpr char clicked_detailed_action[] = "app.notification-clicked";
+// A button's action: one for every button, the core's action name its target.
+constexpr char button_action[] = "notification-button";
+constexpr char button_detailed_action[] = "app.notification-button";
 
 // How long a question to the notification servers may take, asked once.
 constexpr int server_question_timeout_ms = 2000;
 
 void on_clicked(GSimpleAction*, GVariant*, gpointer app) {
     handle_notification_clicked(*static_cast<App*>(app));
+}
+
+void on_button(GSimpleAction*, GVariant* target, gpointer app) {
+    handle_notification_button(*static_cast<App*>(app), g_variant_get_string(target, nullptr));
 }
 
 // Where GIO hands notifications to the desktop portal: inside a sandbox, or told to.
@@ -77,10 +84,15 @@ void add_notification_action(GtkApplication* application, App& app) {
     g_signal_connect(clicked, "activate", G_CALLBACK(on_clicked), &app);
     g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(clicked));
     g_object_unref(clicked);
+    GSimpleAction* button = g_simple_action_new(button_action, G_VARIANT_TYPE_STRING);
+    g_signal_connect(button, "activate", G_CALLBACK(on_button), &app);
+    g_action_map_add_action(G_ACTION_MAP(application), G_ACTION(button));
+    g_object_unref(button);
 }
 
 bool send_notification(GtkApplication* application, NotificationServer& server,
-                       const std::string& id, const std::string& title, const std::string& body) {
+                       const std::string& id, const std::string& title, const std::string& body,
+                       const std::vector<NotificationButton>& buttons) {
     // Every way to the desktop's notifications goes over the session bus; without one GIO
     // would only complain.
     GDBusConnection* bus = g_application_get_dbus_connection(G_APPLICATION(application));
@@ -96,6 +108,11 @@ bool send_notification(GtkApplication* application, NotificationServer& server,
         g_free(shown);
     }
     g_notification_set_default_action(notification, clicked_detailed_action);
+    for (const auto& button : buttons) {
+        g_notification_add_button_with_target_value(notification, button.label.c_str(),
+                                                    button_detailed_action,
+                                                    g_variant_new_string(button.action.c_str()));
+    }
     g_application_send_notification(G_APPLICATION(application), id.c_str(), notification);
     g_object_unref(notification);
     return true;

@@ -6,6 +6,7 @@
 
 #include <optional>
 #include <string>
+#include <vector>
 
 #include "app/app.h"
 
@@ -17,13 +18,14 @@ struct NotificationServer {
     std::optional<bool> reads_markup;
 };
 
-// The application action every notification of the app runs when clicked; it tells the core.
-// Call once, at start-up.
+// The application actions every notification of the app runs when clicked, and when one of its
+// buttons is chosen; they tell the core.  Call once, at start-up.
 void add_notification_action(GtkApplication* application, App& app);
-// Shows the notification under the id; a later one under the same id replaces it.  The title and
-// body are text, shown as given whether or not the server reads markup.  False when it could not
-// be handed over (no session bus).
+// Shows the notification under the id, with its buttons; a later one under the same id replaces
+// it.  The title and body are text, shown as given whether or not the server reads markup.
+// False when it could not be handed over (no session bus).
 bool send_notification(GtkApplication* application, NotificationServer& server,
-                       const std::string& id, const std::string& title, const std::string& body);
+                       const std::string& id, const std::string& title, const std::string& body,
+                       const std::vector<NotificationButton>& buttons);
 
 }  // namespace tallowmere::gtk

@@ -28,6 +28,9 @@ public:
     // The first call exports the item and starts looking for a watcher, now and whenever one
     // appears; later ones tell the host what changed.
     void show(const StatusIcon& icon);
+    // Whether a panel that shows items is there now, as the watcher said; false before the
+    // first show.
+    bool has_host() const { return registration_.has_host(); }
 
 private:
     void export_objects();

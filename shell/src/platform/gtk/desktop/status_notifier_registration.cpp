@@ -103,6 +103,7 @@ void StatusNotifierRegistration::watcher_vanished() {
     }
     watcher_owner_.clear();
     registered_with_.clear();
+    host_ = false;
 }
 
 void StatusNotifierRegistration::ask_for_host() {
@@ -113,11 +114,15 @@ void StatusNotifierRegistration::ask_for_host() {
 }
 
 void StatusNotifierRegistration::host_registered() {
-    if (!watcher_owner_.empty()) register_item();
+    if (watcher_owner_.empty()) return;
+    host_ = true;
+    register_item();
 }
 
 void StatusNotifierRegistration::host_answered(bool registered) {
-    if (registered) register_item();
+    if (!registered) return;
+    host_ = true;
+    register_item();
 }
 
 void StatusNotifierRegistration::register_item() {

@@ -19,6 +19,8 @@ public:
     // Starts looking for a watcher, now and whenever one appears, and registers the connection's
     // item with it by the connection's bus name (status_notifier_item_path).  Call once.
     void start(GDBusConnection* connection);
+    // Whether the watcher on the bus now has said that a host is registered with it.
+    bool has_host() const { return !watcher_owner_.empty() && host_; }
 
     // For the D-Bus handlers.
     void watcher_appeared(const char* owner);
@@ -38,6 +40,7 @@ private:
     GCancellable* cancellable_ = nullptr;
     std::string watcher_owner_;    // the watcher's unique name; empty: none on the bus
     std::string registered_with_;  // the watcher the item is registered with
+    bool host_ = false;            // the watcher has a host, as it said
 };
 
 }  // namespace tallowmere::gtk

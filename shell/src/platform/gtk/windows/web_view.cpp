@@ -258,13 +258,20 @@ gboolean on_authenticate(WebKitWebView* web_view, WebKitAuthenticationRequest* r
 WebKitWebView* create_web_view(const WindowOptions& options, const WebEngine& engine) {
     WebKitSettings* settings = new_settings(options, engine);
     WebKitUserContentManager* content = new_user_content(options);
-    auto* web_view = WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
-                                                  "web-context", engine.context,      //
-                                                  "network-session", engine.session,  //
-                                                  "related-view", engine.process_of,  //
-                                                  "settings", settings,               //
-                                                  "user-content-manager", content,    //
-                                                  nullptr));
+    // A view that shares another's web process takes that view's context and session, and the
+    // engine complains of both when they are given as well.
+    auto* web_view = engine.process_of != nullptr
+                         ? WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
+                                                        "related-view", engine.process_of,  //
+                                                        "settings", settings,               //
+                                                        "user-content-manager", content,    //
+                                                        nullptr))
+                         : WEBKIT_WEB_VIEW(g_object_new(WEBKIT_TYPE_WEB_VIEW,               //
+                                                        "web-context", engine.context,      //
+                                                        "network-session", engine.session,  //
+                                                        "settings", settings,               //
+                                                        "user-content-manager", content,    //
+                                                        nullptr));
     g_object_unref(settings);
     g_object_unref(content);
     return web_view;
