@@ -13,7 +13,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { onLines, spawnGroup, stopGroup } from './processes.mjs';
+import { commandSender, onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { sleep, waitFor } from './wait.mjs';
 
 const run = promisify(execFile);
@@ -122,19 +122,7 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
     });
     await waitFor(() => (alive(helper, 'the input helper'), node), { timeout: 20000, what: 'the remote-desktop session' });
 
-    // One command at a time, each answered before the next goes.
-    let queue = Promise.resolve();
-    const send = (command) => {
-      const sent = queue.then(async () => {
-        const before = answers.length;
-        helper.stdin.write(`${command}\n`);
-        await waitFor(() => (alive(helper, 'the input helper'), answers.length > before), { timeout: 10000, what: `"${command}" to be done` });
-        const answer = answers.shift();
-        if (answer !== 'ok') throw new Error(`${command}: ${answer}`);
-      });
-      queue = sent.catch(() => {});
-      return sent;
-    };
+    const send = commandSender(helper, answers, () => alive(helper, 'the input helper'));
 
     const desktop = {
       compositor: 'mutter',

@@ -6,7 +6,7 @@
 
 import { spawn } from 'node:child_process';
 import { appendFileSync, existsSync, readFileSync } from 'node:fs';
-import { sleep } from './wait.mjs';
+import { sleep, waitFor } from './wait.mjs';
 
 export const PIDFILE_VARIABLE = 'TM_TEST_PIDFILE';
 
@@ -47,6 +47,25 @@ export function killRecordedGroups(file) {
       // That group has ended already.
     }
   }
+}
+
+// The sender of commands to a helper process that takes one command a line and answers each
+// with a line, "ok" when it is done: one command at a time, each answered before the next goes,
+// and any other answer is thrown. `answers` is the list the helper's lines go to; `check` throws
+// when the helper is gone.
+export function commandSender(helper, answers, check) {
+  let queue = Promise.resolve();
+  return (command) => {
+    const sent = queue.then(async () => {
+      const before = answers.length;
+      helper.stdin.write(`${command}\n`);
+      await waitFor(() => (check(), answers.length > before), { timeout: 10000, what: `"${command}" to be done` });
+      const answer = answers.shift();
+      if (answer !== 'ok') throw new Error(`${command}: ${answer}`);
+    });
+    queue = sent.catch(() => {});
+    return sent;
+  };
 }
 
 // Calls `handle` with each whole line the stream writes, without its line end.
