@@ -231,6 +231,12 @@ void lay_out_window_controls(WindowHandle& handle, const ControlsLayout& layout)
     empty_band(handle.window_controls_right);
     fill_band(handle, handle.window_controls, layout.left, shown);
     fill_band(handle, handle.window_controls_right, layout.right, shown);
+    // The menus open towards the middle of the window from a button near its edge, instead of
+    // centred on it and half outside the window.
+    if (GtkPopover* popover = gtk_menu_button_get_popover(GTK_MENU_BUTTON(handle.menu_button))) {
+        const bool on_left = gtk_widget_get_parent(handle.menu_button) == handle.window_controls;
+        gtk_widget_set_halign(GTK_WIDGET(popover), on_left ? GTK_ALIGN_START : GTK_ALIGN_END);
+    }
     g_object_unref(handle.menu_button);
     fit_site_strip_to_bands(handle, controls_band(layout));
 }
