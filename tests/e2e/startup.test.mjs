@@ -46,7 +46,9 @@ test('first run: the launch page shows, then the sign-in page', { timeout: 90000
 
   await t.test('the bridge decorates the page and identifies the shell', () => {
     assert.deepEqual(login.attrs, { 'data-tm-desktop': 'linux', 'data-tm-overlay': '' });
-    assert.deepEqual(login.props, { '--tm-tl-right': '90.00px', '--tm-tl-bottom': '46.00px' });
+    // GTK's own layout where the desktop names none, menu:minimize,maximize,close: the menu
+    // button alone in the left band, the window's three buttons in the right one.
+    assert.deepEqual(login.props, { '--tm-tl-right': '40.00px', '--tm-tl-bottom': '46.00px', '--tm-tr-left': '100.00px' });
     assert.deepEqual(login.identity, { version, platform: 'linux', enumerable: false });
     for (const member of ['config', 'sync']) {
       assert.ok(login.publicObject?.members.includes(member), `window.__tmDesktop.${member} is published`);
