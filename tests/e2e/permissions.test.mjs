@@ -149,6 +149,12 @@ test('the microphone of a service page: asked once, the answer kept across a res
   assert.deepEqual(await otherWindows(world, shell, win.id), [], 'no question after a restart');
 });
 
+// The refusals a page may see. The shell's is NotAllowedError. WebKitGTK 2.54 refuses a sign-in
+// page that is leaving for the service by itself, with a TypeError, and never passes the request
+// on; 2.50 passes it on, and the shell refuses.
+const SHELL_REFUSAL = ['NotAllowedError'];
+const SHELL_OR_ENGINE_REFUSAL = ['NotAllowedError', 'TypeError'];
+
 // The answer belongs to the document that asks: a page that has just set off towards a service
 // host whose pages were allowed is still itself, with its own answer (a sign-in page: none, a
 // service host the user refused: no), and never gets the allowed host's.
@@ -164,6 +170,7 @@ test('the microphone is decided by the page that asks, not by where the window i
   world.standIn.delayPage(LUMEQ, '/g/slow', 30000);
 
   const hosts = [VORREL, SIGN_IN];
+  const refusals = { [VORREL]: SHELL_REFUSAL, [SIGN_IN]: SHELL_OR_ENGINE_REFUSAL };
   const pageOf = (host) => `https://${host}${COMMANDS_PATH}`;
   await home.run(`setTimeout(() => { location.href = ${JSON.stringify(pageOf(hosts[0]))}; }, 100); return true;`);
   for (const [i, host] of hosts.entries()) {
@@ -179,7 +186,7 @@ test('the microphone is decided by the page that asks, not by where the window i
       const answer = await asked;
       ${i + 1 < hosts.length ? `setTimeout(() => { location.href = ${JSON.stringify(pageOf(hosts[i + 1]))}; }, 100);` : ''}
       return answer;`, { timeout: 20000 });
-    assert.equal(value(asked), 'NotAllowedError', `the page of ${host}`);
+    assert.ok(refusals[host].includes(value(asked)), `the page of ${host} is refused, got ${value(asked)}`);
     assert.ok(Date.now() - since < 30000, `the page of ${host} was still the one on screen: the allowed host had not answered yet`);
   }
   await sleep(SETTLE_MS);
