@@ -220,18 +220,43 @@ struct Closing {
     GtkWidget* page;
 };
 
-// After the popover is gone, and only where the focus stayed with the menus or their button:
-// a click elsewhere has put it where the user wanted it.
-gboolean give_focus_back(gpointer data) {
+// Only where the focus stayed with the menus or their button: a click elsewhere has put it
+// where the user wanted it.
+void hand_focus_to_page(const Closing& closing) {
+    GtkRoot* root = gtk_widget_get_root(closing.button);
+    if (root == nullptr) return;
+    GtkWidget* focus = gtk_root_get_focus(root);
+    if (focus == nullptr || focus == closing.button ||
+        gtk_widget_is_ancestor(focus, closing.button))
+        gtk_widget_grab_focus(closing.page);
+}
+
+void drop_closing(gpointer data, GClosure*) {
     std::unique_ptr<Closing> closing(static_cast<Closing*>(data));
-    GtkRoot* root = gtk_widget_get_root(closing->button);
-    if (root != nullptr) {
-        GtkWidget* focus = gtk_root_get_focus(root);
-        if (focus == nullptr || focus == closing->button ||
-            gtk_widget_is_ancestor(focus, closing->button))
-            gtk_widget_grab_focus(closing->page);
-    }
     g_object_unref(closing->button);
+}
+
+void on_window_active(GtkWindow* window, GParamSpec*, gpointer data) {
+    if (!gtk_window_is_active(window)) return;
+    hand_focus_to_page(*static_cast<Closing*>(data));
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_window_active),
+                                         data);
+}
+
+// After the popover is gone. An item that opened another window (Help) may have made this one
+// inactive by then; the web view, handed the focus in an inactive window, would take its window
+// for the active one and the page would go on believing it has the keyboard. So the page waits
+// for the user to come back.
+gboolean give_focus_back(gpointer data) {
+    auto* closing = static_cast<Closing*>(data);
+    GtkRoot* root = gtk_widget_get_root(closing->button);
+    if (GTK_IS_WINDOW(root) && !gtk_window_is_active(GTK_WINDOW(root))) {
+        g_signal_connect_data(root, "notify::is-active", G_CALLBACK(on_window_active), closing,
+                              drop_closing, GConnectFlags{});
+        return G_SOURCE_REMOVE;
+    }
+    hand_focus_to_page(*closing);
+    drop_closing(closing, nullptr);
     return G_SOURCE_REMOVE;
 }
 
