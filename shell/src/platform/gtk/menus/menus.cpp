@@ -187,19 +187,32 @@ gboolean on_submenu_key(GtkEventControllerKey* controller, guint keyval, guint, 
     return TRUE;
 }
 
-// The submenus' popovers are built with the menus, as children of their items; a key in one
-// starts from its own popover, never passing through the menu above it.
-void add_submenu_keys(GtkWidget* widget, GtkWidget* top) {
+void on_menu_mapped(GtkWidget* menu, gpointer);
+
+// The menus' items come and go after the menus are built: the window's actions reach them only
+// once the button is in a window, and an item hidden while its action is off (Maximize or
+// Restore) is made anew each time it comes back. So every popover that opens names its items
+// again, and a submenu it holds that was made since gets its keys. A key in a submenu starts
+// from its own popover, never passing through the menu above it.
+void prepare_menus(GtkWidget* widget) {
+    name_menu_items(widget);
     for (GtkWidget* child = gtk_widget_get_first_child(widget); child != nullptr;
          child = gtk_widget_get_next_sibling(child)) {
-        if (child != top && GTK_IS_POPOVER_MENU(child)) {
+        if (GTK_IS_POPOVER_MENU(child) &&
+            g_object_get_data(G_OBJECT(child), "tm-keys") == nullptr) {
+            g_object_set_data(G_OBJECT(child), "tm-keys", child);
             GtkEventController* keys = gtk_event_controller_key_new();
             gtk_event_controller_set_propagation_phase(keys, GTK_PHASE_CAPTURE);
             g_signal_connect(keys, "key-pressed", G_CALLBACK(on_submenu_key), nullptr);
             gtk_widget_add_controller(child, keys);
+            g_signal_connect(child, "map", G_CALLBACK(on_menu_mapped), nullptr);
         }
-        add_submenu_keys(child, top);
+        prepare_menus(child);
     }
+}
+
+void on_menu_mapped(GtkWidget* menu, gpointer) {
+    prepare_menus(menu);
 }
 
 struct Closing {
@@ -207,18 +220,43 @@ struct Closing {
     GtkWidget* page;
 };
 
-// After the popover is gone, and only where the focus stayed with the menus or their button:
-// a click elsewhere has put it where the user wanted it.
-gboolean give_focus_back(gpointer data) {
+// Only where the focus stayed with the menus or their button: a click elsewhere has put it
+// where the user wanted it.
+void hand_focus_to_page(const Closing& closing) {
+    GtkRoot* root = gtk_widget_get_root(closing.button);
+    if (root == nullptr) return;
+    GtkWidget* focus = gtk_root_get_focus(root);
+    if (focus == nullptr || focus == closing.button ||
+        gtk_widget_is_ancestor(focus, closing.button))
+        gtk_widget_grab_focus(closing.page);
+}
+
+void drop_closing(gpointer data, GClosure*) {
     std::unique_ptr<Closing> closing(static_cast<Closing*>(data));
-    GtkRoot* root = gtk_widget_get_root(closing->button);
-    if (root != nullptr) {
-        GtkWidget* focus = gtk_root_get_focus(root);
-        if (focus == nullptr || focus == closing->button ||
-            gtk_widget_is_ancestor(focus, closing->button))
-            gtk_widget_grab_focus(closing->page);
-    }
     g_object_unref(closing->button);
+}
+
+void on_window_active(GtkWindow* window, GParamSpec*, gpointer data) {
+    if (!gtk_window_is_active(window)) return;
+    hand_focus_to_page(*static_cast<Closing*>(data));
+    g_signal_handlers_disconnect_by_func(window, reinterpret_cast<gpointer>(on_window_active),
+                                         data);
+}
+
+// After the popover is gone. An item that opened another window (Help) may have made this one
+// inactive by then; the web view, handed the focus in an inactive window, would take its window
+// for the active one and the page would go on believing it has the keyboard. So the page waits
+// for the user to come back.
+gboolean give_focus_back(gpointer data) {
+    auto* closing = static_cast<Closing*>(data);
+    GtkRoot* root = gtk_widget_get_root(closing->button);
+    if (GTK_IS_WINDOW(root) && !gtk_window_is_active(GTK_WINDOW(root))) {
+        g_signal_connect_data(root, "notify::is-active", G_CALLBACK(on_window_active), closing,
+                              drop_closing, GConnectFlags{});
+        return G_SOURCE_REMOVE;
+    }
+    hand_focus_to_page(*closing);
+    drop_closing(closing, nullptr);
     return G_SOURCE_REMOVE;
 }
 
@@ -264,8 +302,7 @@ GtkWidget* new_menu_button(GMenuModel* menus, GtkWidget* page) {
     // The menu it opens bears its name too, instead of GTK's type name.
     gtk_accessible_update_property(GTK_ACCESSIBLE(popover), GTK_ACCESSIBLE_PROPERTY_LABEL,
                                    name.c_str(), -1);
-    name_menu_items(popover);
-    add_submenu_keys(popover, popover);
+    g_signal_connect(popover, "map", G_CALLBACK(on_menu_mapped), nullptr);
     g_signal_connect_data(popover, "closed", G_CALLBACK(on_menus_closed), new Closing{button, page},
                           free_closing, GConnectFlags{});
     gtk_menu_button_set_popover(GTK_MENU_BUTTON(button), popover);
