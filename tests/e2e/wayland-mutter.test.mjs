@@ -305,10 +305,11 @@ async function pixelRow(file, x, y, count) {
 
 // Fractional scaling as GNOME's display settings give it: mutter draws each window at the
 // monitor's scale (scale-monitor-framebuffer), the screen and the pointer are in device pixels,
-// and the window and its page are laid out in logical ones. The four buttons are 16 logical
-// pixels across, centred where they are at scale 1 (times the scale); drawn at the screen's
-// scale, not scaled down from a larger one, a button's edge blurs over no more than two
-// device pixels.
+// and the window and its page are laid out in logical ones. The four buttons are discs 24
+// logical pixels across, centred where they are at scale 1 (times the scale); drawn at the
+// screen's scale, not scaled down from a larger one, a disc's edge blurs over no more than two
+// device pixels. Each edge is read on the band's middle line, between the gap beside the disc
+// and its icon.
 for (const scale of [1.25, 1.5]) {
   test(`mutter at scale ${scale}: the window on screen, its controls sharp and in place, the band in logical pixels`, { timeout: 120000 }, async (t) => {
     let world;
@@ -319,6 +320,7 @@ for (const scale of [1.25, 1.5]) {
       t.skip(error.message);
       return;
     }
+    await world.decorationLayout(LAYOUT);
     const { shell, page, area } = await start(world, { commands: true, env: { WAYLAND_DEBUG: 'client' } });
     assert.ok(area.x >= 0 && area.y >= 0 && area.x + area.width <= SCREEN.width && area.y + area.height <= SCREEN.height,
       `the whole window on screen: ${JSON.stringify(area)}`);
@@ -326,7 +328,7 @@ for (const scale of [1.25, 1.5]) {
     // The page is laid out in logical pixels, and the bridge keeps it clear of the same band.
     const seen = (await page.run(`const root = getComputedStyle(document.documentElement);
       return { width: innerWidth, bottom: root.getPropertyValue('--tm-tl-bottom').trim(), right: root.getPropertyValue('--tm-tl-right').trim() };`)).value;
-    assert.deepEqual({ bottom: seen.bottom, right: seen.right }, { bottom: '46.00px', right: '90.00px' }, `the band as the page sees it: ${JSON.stringify(seen)}`);
+    assert.deepEqual({ bottom: seen.bottom, right: seen.right }, { bottom: '46.00px', right: '130.00px' }, `the band as the page sees it: ${JSON.stringify(seen)}`);
     assert.ok(Math.abs(seen.width * scale - area.width) <= 2 * scale,
       `the page ${seen.width} logical pixels wide in a window ${area.width} device pixels wide`);
 
@@ -341,24 +343,27 @@ for (const scale of [1.25, 1.5]) {
     await sleep(SETTLE_MS);
     await world.wayland.screenshot(file);
     const at = (logical) => Math.round(logical * scale);
-    const grey = '214,214,214';
-    for (const [name, cx] of Object.entries(BUTTONS).filter(([name]) => name !== 'menu')) {
+    // Where, from the gap's side, a row of pixels turns from the gap's colour to the disc's:
+    // [the last pixel of the gap's colour, the first of the disc's], as indices of the row.
+    const edge = (row) => {
+      const [gap, disc] = [row[0], row[row.length - 1]];
+      assert.notEqual(disc, gap, `a disc drawn over the band: ${row.join(' ')}`);
+      return [row.lastIndexOf(gap), row.indexOf(disc)];
+    };
+    for (const [name, cx] of Object.entries(BUTTONS)) {
       const [x, y] = [area.x + at(cx), area.y + at(BAND_MIDDLE)];
-      // From the gap before the button (2.5 logical pixels wide) to its centre and on.
-      const row = await pixelRow(file, x - at(10), y, at(20));
-      const centre = at(10);
-      assert.ok(row[centre] === grey, `the ${name} button's centre at (${x}, ${y}) is its colour: ${row[centre]}`);
-      let [first, last] = [centre, centre];
-      while (first > 0 && row[first - 1] === grey) first--;
-      while (last < row.length - 1 && row[last + 1] === grey) last++;
-      const across = last - first + 1;
-      const shown = row.join(' ');
-      assert.ok(Math.abs(across - 16 * scale) <= 2, `the ${name} button ${16 * scale} device pixels across, not ${across}: ${shown}`);
-      assert.ok(Math.abs((first + last) / 2 - centre) <= 1, `the ${name} button centred in place: ${first}..${last} around ${centre}: ${shown}`);
-      // The gap's own colour (the band's) reaches the button but for at most two blended pixels.
-      const gap = row[first - at(2.5)];
-      const blended = row.slice(first - at(2.5), first).filter((c) => c !== gap).length;
-      assert.ok(blended <= 2, `the ${name} button's left edge sharp (${blended} blended pixels): ${shown}`);
+      // From 3 logical pixels outside the disc to 2 inside it, on each side.
+      const left = await pixelRow(file, x - at(15), y, at(5));
+      const right = (await pixelRow(file, x + at(10), y, at(5))).reverse();
+      const shown = `${left.join(' ')} | ${right.join(' ')}`;
+      const [leftGap, leftDisc] = edge(left);
+      const [rightGap, rightDisc] = edge(right);
+      assert.ok(leftDisc - leftGap - 1 <= 2 && rightDisc - rightGap - 1 <= 2, `the ${name} button's edges sharp: ${shown}`);
+      // Device pixels from the disc's first to its last (blended ones included), from the
+      // first pixel of the left row to the last of the right one.
+      const across = at(15) + at(10) + at(5) - (leftGap + 1) - (rightGap + 1);
+      assert.ok(Math.abs(across - 24 * scale) <= 2, `the ${name} button ${24 * scale} device pixels across, not ${across}: ${shown}`);
+      assert.ok(Math.abs(leftGap + 1 - (at(15) - at(12))) <= 2, `the ${name} button in place: ${shown}`);
     }
   });
 }

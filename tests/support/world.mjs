@@ -202,7 +202,10 @@ export class TestWorld {
     await this.gtkSettings({ 'gtk-decoration-layout': layout });
     const dir = path.join(this.dirs.config, 'glib-2.0', 'settings');
     await mkdir(dir, { recursive: true });
-    await writeFile(path.join(dir, 'keyfile'), `[org/gnome/desktop/wm/preferences]\nbutton-layout='${layout}'\n`);
+    // Beside what else the key file holds (mutter's own settings for fractional scaling).
+    const file = path.join(dir, 'keyfile');
+    const others = (await readFile(file, 'utf8').catch(() => '')).replace(/\[org\/gnome\/desktop\/wm\/preferences\]\n[^[]*/, '');
+    await writeFile(file, `${others}[org/gnome/desktop/wm/preferences]\nbutton-layout='${layout}'\n`);
     this.baseEnv.GSETTINGS_BACKEND = 'keyfile';
   }
 
