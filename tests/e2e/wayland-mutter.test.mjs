@@ -297,6 +297,19 @@ test('mutter: Ctrl+1 from the help window brings the main window forward without
   await waitFor(async () => (await unmapsIn(shell)) === before + 1, { what: 'the hide to show as one unmap', last: () => unmapsIn(shell) });
 });
 
+// Super+Left and Super+Right, mutter's own tiling keys, give the window half of a 1280 x 720
+// screen, which its smallest size allows.
+test('mutter: the window tiles to half of a 1280x720 screen', { timeout: 120000 }, async (t) => {
+  const world = await TestWorld.create(t, { wayland: { compositor: 'mutter', width: 1280, height: 720 } });
+  await world.decorationLayout(LAYOUT);
+  await start(world);
+  const half = (x) => (area) => area !== null && area.x === x && area.width === 640 && area.y === 0 && area.height === 720;
+  await world.wayland.key('super+Left');
+  await settledArea(world, half(0), 'the window on the left half');
+  await world.wayland.key('super+Right');
+  await settledArea(world, half(640), 'the window on the right half');
+});
+
 // The colours of one row of device pixels of a picture, from x over `count` pixels, as "r,g,b".
 async function pixelRow(file, x, y, count) {
   const { stdout } = await run('convert', [file, '-crop', `${count}x1+${x}+${y}`, '+repage', '-alpha', 'off', '-depth', '8', 'txt:-']);
