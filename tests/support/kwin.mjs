@@ -14,7 +14,7 @@ import { existsSync } from 'node:fs';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
 import { promisify } from 'node:util';
-import { commandSender, onLines, spawnGroup, stopGroup } from './processes.mjs';
+import { commandSender, helperPointer, onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { sleep, waitFor } from './wait.mjs';
 
 const run = promisify(execFile);
@@ -22,7 +22,6 @@ const KWIN = '/usr/bin/kwin_wayland';
 const HELPER = fileURLToPath(new URL('./kwin-input.py', import.meta.url));
 const PYTHON = '/usr/bin/python3';
 const SOCKET = 'tm-kwin';
-const LEFT_BUTTON = 272; // BTN_LEFT
 
 // What each window is to KWin; `print` goes to KWin's log, where the tag finds it. KWin 6 calls
 // the list windowList, KWin 5 clientList.
@@ -159,22 +158,7 @@ export async function startKWin({ width = 1366, height = 768, scale = 1, env, lo
       env: clientEnv,
       stop,
       windows,
-      async move(x, y) {
-        await send(`motion ${x} ${y}`);
-      },
-      async button(pressed) {
-        await send(`button ${LEFT_BUTTON} ${pressed ? 1 : 0}`);
-      },
-      // The pointer comes from a pixel away, as a hand would, and clicks.
-      async click(x, y) {
-        await desktop.move(x + 1, y + 1);
-        await sleep(50);
-        await desktop.move(x, y);
-        await sleep(50);
-        await desktop.button(true);
-        await sleep(50);
-        await desktop.button(false);
-      }
+      ...helperPointer(send)
     };
     return desktop;
   } catch (error) {

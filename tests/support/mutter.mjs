@@ -13,7 +13,7 @@ import { execFile } from 'node:child_process';
 import { promisify } from 'node:util';
 import path from 'node:path';
 import { fileURLToPath } from 'node:url';
-import { commandSender, onLines, spawnGroup, stopGroup } from './processes.mjs';
+import { commandSender, helperPointer, onLines, spawnGroup, stopGroup } from './processes.mjs';
 import { sleep, waitFor } from './wait.mjs';
 
 const run = promisify(execFile);
@@ -21,7 +21,6 @@ const HELPER = fileURLToPath(new URL('./mutter-input.py', import.meta.url));
 const SCALER = fileURLToPath(new URL('./mutter-scale.py', import.meta.url));
 const PYTHON = '/usr/bin/python3';
 const SOCKET = 'tm-wayland-0';
-const LEFT_BUTTON = 272; // BTN_LEFT
 
 // Key names as xdotool spells them, to X keysyms; a single character is its own keysym.
 const KEYSYMS = {
@@ -146,24 +145,7 @@ export async function startMutter({ width = 1366, height = 768, scale = 1, env, 
         await sleep(100);
       },
 
-      async move(x, y) {
-        await send(`motion ${x} ${y}`);
-      },
-
-      async button(pressed) {
-        await send(`button ${LEFT_BUTTON} ${pressed ? 1 : 0}`);
-      },
-
-      // The pointer comes from a pixel away, as a hand would, and clicks.
-      async click(x, y) {
-        await desktop.move(x + 1, y + 1);
-        await sleep(50);
-        await desktop.move(x, y);
-        await sleep(50);
-        await desktop.button(true);
-        await sleep(50);
-        await desktop.button(false);
-      },
+      ...helperPointer(send),
 
       // The button goes down at `from`, `during()` runs with it held (a page asking for a move),
       // the pointer goes to `to` in steps, and the button comes up.

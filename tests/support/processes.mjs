@@ -68,6 +68,27 @@ export function commandSender(helper, answers, check) {
   };
 }
 
+// The pointer of a compositor whose input helper takes "motion X Y" and "button CODE 0|1"
+// through `send` (commandSender): move, press or release the left button, and click.
+export function helperPointer(send) {
+  const LEFT_BUTTON = 272; // BTN_LEFT
+  const pointer = {
+    move: (x, y) => send(`motion ${x} ${y}`),
+    button: (pressed) => send(`button ${LEFT_BUTTON} ${pressed ? 1 : 0}`),
+    // The pointer comes from a pixel away, as a hand would, and clicks.
+    async click(x, y) {
+      await pointer.move(x + 1, y + 1);
+      await sleep(50);
+      await pointer.move(x, y);
+      await sleep(50);
+      await pointer.button(true);
+      await sleep(50);
+      await pointer.button(false);
+    }
+  };
+  return pointer;
+}
+
 // Calls `handle` with each whole line the stream writes, without its line end.
 export function onLines(stream, handle) {
   let buffered = '';
